@@ -1,0 +1,16 @@
+#pragma once
+// Stiffness of a shaft beam element k (hollow circular section, stiffness
+// diameters dzb/dwb): sbeam for Bernoulli-Euler, sbeamt for Timoshenko.
+
+#include "driver/arrays.h"
+#include "elements/element_matrix.h"
+
+namespace kormal {
+
+void sbeam(int k, const Array2<int>& nw, const Array1<double>& dzb, const Array1<double>& dwb,
+           const Array1<double>& l, double emod, ElementMatrix8& out);
+
+void sbeamt(int k, const Array2<int>& nw, const Array1<double>& dzb, const Array1<double>& dwb,
+            const Array1<double>& l, double emod, double pois, ElementMatrix8& out);
+
+}  // namespace kormal

@@ -1,0 +1,24 @@
+#pragma once
+// The results pass: the ellipse block of every node in the report, the node and
+// bearing orbit files, and the amplitude table.
+
+#include "driver/arrays.h"
+#include "driver/result_files.h"
+
+namespace kormal {
+
+struct ResultsInput {
+  const Array1<double>& amp;   // ndof: |x|, phase x, |y|, phase y of every node
+  double omega;                // [rad/s]
+  int ndof;
+  int ntra;
+  const Array1<int>& nwtra;    // listed nodes
+  int nbear;
+  const Array2<int>& nl;       // journal and housing node of every bearing
+};
+
+// Fills el (nnode x 3: AEL, BEL, GEL) and writes the report's node blocks, the
+// orbit files and the amplitude table.
+void ustamp(const ResultsInput& in, Array2<double>& el, ResultFiles& files);
+
+}  // namespace kormal
