@@ -1,1 +1,277 @@
-// placeholder
+#include "driver/model_input.h"
+
+#include <string>
+#include <vector>
+
+#include "driver/errors.h"
+#include "driver/free_format.h"
+
+namespace kormal {
+namespace {
+
+constexpr int kHeaderLines = 9;
+
+[[noreturn]] void reject(const InputFile& file, const std::string& what) {
+  throw InputError(file.where() + what);
+}
+
+void skip_header_lines(InputFile& file, int count) {
+  for (int i = 0; i < count; ++i) file.skip_line();
+}
+
+std::string range_text(int low, int high) {
+  return std::to_string(low) + ".." + std::to_string(high);
+}
+
+void check_count(const InputFile& file, const char* name, int value, int limit) {
+  if (value < 0 || value > limit) {
+    reject(file, std::string("liczba ") + name + "=" + std::to_string(value) +
+                     " poza zakresem " + range_text(0, limit));
+  }
+}
+
+// Record numbers of one block: each of 1..count exactly once. Since the block
+// holds exactly `count` records, a missing number shows as a repeated one.
+class RecordNumbers {
+ public:
+  RecordNumbers(const char* block, int count)
+      : block_(block), count_(count), seen_(static_cast<std::size_t>(count), false) {}
+
+  int read(FreeFormatRead& record, const InputFile& file) {
+    int k = 0;
+    record.next(k, "k");
+    if (k < 1 || k > count_) {
+      reject(file, std::string("numer rekordu k=") + std::to_string(k) + " poza zakresem " +
+                       range_text(1, count_) + " (" + block_ + ")");
+    }
+    if (seen_[static_cast<std::size_t>(k - 1)]) {
+      reject(file, std::string("rekord k=") + std::to_string(k) + " podany dwukrotnie (" +
+                       block_ + ")");
+    }
+    seen_[static_cast<std::size_t>(k - 1)] = true;
+    return k;
+  }
+
+ private:
+  const char* block_;
+  int count_;
+  std::vector<bool> seen_;
+};
+
+void check_node(const InputFile& file, const RotorModel& model, int node, const char* name,
+                int k) {
+  if (node < 1 || node > model.nnode) {
+    reject(file, std::string("numer wezla ") + name + "(" + std::to_string(k) + ")=" +
+                     std::to_string(node) + " poza zakresem " + range_text(1, model.nnode));
+  }
+}
+
+void read_support_masses(InputFile& wdy, RotorModel& m) {
+  wdy.skip_line();
+  RecordNumbers numbers("masy podpor", m.nbear);
+  for (int r = 0; r < m.nbear; ++r) {
+    FreeFormatRead rec(wdy);
+    const int k = numbers.read(rec, wdy);
+    rec.next(m.mp(k), "mp", k);
+    rec.finish();
+  }
+}
+
+void read_material(InputFile& wdy, RotorModel& m) {
+  wdy.skip_line();
+  FreeFormatRead rec(wdy);
+  rec.next(m.emod, "emod");
+  rec.next(m.ro, "ro");
+  rec.next(m.rod, "rod");
+  rec.next(m.pois, "pois");
+  rec.next(m.alfa, "alfa");
+  rec.next(m.beta, "beta");
+  rec.next(m.rpm, "rpm");
+  rec.finish();
+}
+
+void read_elements(InputFile& wdy, RotorModel& m) {
+  wdy.skip_line();
+  RecordNumbers numbers("elementy", m.nelem);
+  for (int r = 0; r < m.nelem; ++r) {
+    FreeFormatRead rec(wdy);
+    const int k = numbers.read(rec, wdy);
+    rec.next(m.nw(k, 1), "nw", k);
+    rec.next(m.nw(k, 2), "nw", k);
+    rec.next(m.l(k), "l", k);
+    rec.next(m.dzm(k), "dzm", k);
+    rec.next(m.dwm(k), "dwm", k);
+    rec.next(m.dzb(k), "dzb", k);
+    rec.next(m.dwb(k), "dwb", k);
+    rec.finish();
+    check_node(wdy, m, m.nw(k, 1), "nw", k);
+    check_node(wdy, m, m.nw(k, 2), "nw", k);
+  }
+}
+
+void read_disks(InputFile& wdy, RotorModel& m) {
+  wdy.skip_line();
+  RecordNumbers numbers("tarcze", m.ndisk);
+  for (int r = 0; r < m.ndisk; ++r) {
+    FreeFormatRead rec(wdy);
+    const int k = numbers.read(rec, wdy);
+    rec.next(m.nwd(k), "nwd", k);
+    rec.next(m.sdz(k), "sdz", k);
+    rec.next(m.sdw(k), "sdw", k);
+    rec.next(m.gd(k), "gd", k);
+    rec.finish();
+    check_node(wdy, m, m.nwd(k), "nwd", k);
+  }
+}
+
+void read_bearings(InputFile& wdy, RotorModel& m) {
+  wdy.skip_line();
+  RecordNumbers numbers("lozyska", m.nbear);
+  for (int r = 0; r < m.nbear; ++r) {
+    FreeFormatRead rec(wdy);
+    const int k = numbers.read(rec, wdy);
+    rec.next(m.nl(k, 1), "nl", k);
+    rec.next(m.nl(k, 2), "nl", k);
+    rec.next(m.nf(k, 1), "nf", k);
+    rec.next(m.nf(k, 2), "nf", k);
+    rec.finish();
+    check_node(wdy, m, m.nl(k, 1), "nl", k);
+    check_node(wdy, m, m.nl(k, 2), "nl", k);
+    check_node(wdy, m, m.nf(k, 1), "nf", k);
+    check_node(wdy, m, m.nf(k, 2), "nf", k);
+  }
+}
+
+void read_unbalances(InputFile& wdy, RotorModel& m) {
+  wdy.skip_line();
+  RecordNumbers numbers("niewywazenia", m.nunb);
+  for (int r = 0; r < m.nunb; ++r) {
+    FreeFormatRead rec(wdy);
+    const int k = numbers.read(rec, wdy);
+    rec.next(m.mnw(k), "mnw", k);
+    rec.next(m.rnw(k), "rnw", k);
+    rec.next(m.fi(k), "fi", k);
+    rec.next(m.now(k), "now", k);
+    rec.finish();
+    check_node(wdy, m, m.now(k), "now", k);
+  }
+}
+
+void read_seals(InputFile& wdy, RotorModel& m) {
+  wdy.skip_line();
+  RecordNumbers numbers("uszczelnienia", m.nseal);
+  for (int r = 0; r < m.nseal; ++r) {
+    FreeFormatRead rec(wdy);
+    const int k = numbers.read(rec, wdy);
+    rec.next(m.nu(k, 1), "nu", k);
+    rec.next(m.nu(k, 2), "nu", k);
+    rec.finish();
+    check_node(wdy, m, m.nu(k, 1), "nu", k);
+    check_node(wdy, m, m.nu(k, 2), "nu", k);
+  }
+}
+
+// Eight coefficients per record, one record per item in item order, no numbers.
+struct CoefficientColumns {
+  Array1<double>* arrays[8];
+  const char* names[8];
+};
+
+void read_coefficient_file(InputFile& file, int count, const CoefficientColumns& columns) {
+  skip_header_lines(file, kHeaderLines);
+  for (int k = 1; k <= count; ++k) {
+    FreeFormatRead rec(file);
+    for (int c = 0; c < 8; ++c) rec.next((*columns.arrays[c])(k), columns.names[c], k);
+    rec.finish();
+  }
+}
+
+}  // namespace
+
+void read_node_count(InputFile& dst, RotorModel& model) {
+  skip_header_lines(dst, kHeaderLines);
+  FreeFormatRead rec(dst);
+  rec.next(model.ntra, "ntra");
+  rec.finish();
+  check_count(dst, "ntra", model.ntra, kMaxListedNode);
+}
+
+void read_counts(InputFile& wdy, RotorModel& model) {
+  skip_header_lines(wdy, kHeaderLines);
+  FreeFormatRead rec(wdy);
+  rec.next(model.nelem, "nelem");
+  rec.next(model.nbear, "nbear");
+  rec.next(model.ndisk, "ndisk");
+  rec.next(model.nunb, "nunb");
+  rec.next(model.nseal, "nseal");
+  rec.next(model.ityp, "ityp");
+  rec.finish();
+  check_count(wdy, "nelem", model.nelem, kMaxCount);
+  check_count(wdy, "nbear", model.nbear, kMaxBearings);
+  check_count(wdy, "ndisk", model.ndisk, kMaxCount);
+  check_count(wdy, "nunb", model.nunb, kMaxCount);
+  check_count(wdy, "nseal", model.nseal, kMaxCount);
+  if (model.ityp != 0 && model.ityp != 1) {
+    reject(wdy, "ityp=" + std::to_string(model.ityp) +
+                    ": oczekiwano 0 (belka Bernoulliego) lub 1 (belka Timoshenki)");
+  }
+}
+
+void read_node_list(InputFile& dst, RotorModel& model) {
+  dst.skip_line();
+  if (model.ntra == 0) return;
+  FreeFormatRead rec(dst);
+  for (int j = 1; j <= model.ntra; ++j) rec.next(model.nwtra(j), "nwtra", j);
+  rec.finish();
+  std::vector<bool> listed(kMaxListedNode + 1, false);
+  for (int j = 1; j <= model.ntra; ++j) {
+    const int node = model.nwtra(j);
+    if (node < 1 || node > kMaxListedNode) {
+      reject(dst, "wezel nwtra(" + std::to_string(j) + ")=" + std::to_string(node) +
+                      " poza zakresem " + range_text(1, kMaxListedNode));
+    }
+    if (listed[static_cast<std::size_t>(node)]) {
+      reject(dst, "wezel " + std::to_string(node) + " wymieniony na liscie dwukrotnie");
+    }
+    listed[static_cast<std::size_t>(node)] = true;
+  }
+}
+
+void read_model_blocks(InputFile& wdy, RotorModel& model) {
+  read_support_masses(wdy, model);
+  read_material(wdy, model);
+  read_elements(wdy, model);
+  read_disks(wdy, model);
+  read_bearings(wdy, model);
+  read_unbalances(wdy, model);
+  read_seals(wdy, model);
+}
+
+void read_bearing_coefficients(InputFile& gab, RotorModel& m) {
+  read_coefficient_file(gab, m.nbear,
+                        {{&m.kxx, &m.kxy, &m.kyx, &m.kyy, &m.cxx, &m.cxy, &m.cyx, &m.cyy},
+                         {"kxx", "kxy", "kyx", "kyy", "cxx", "cxy", "cyx", "cyy"}});
+}
+
+void read_foundation_coefficients(InputFile& gaf, RotorModel& m) {
+  read_coefficient_file(gaf, m.nbear,
+                        {{&m.fkxx, &m.fkxy, &m.fkyx, &m.fkyy, &m.fcxx, &m.fcxy, &m.fcyx, &m.fcyy},
+                         {"fkxx", "fkxy", "fkyx", "fkyy", "fcxx", "fcxy", "fcyx", "fcyy"}});
+}
+
+void read_seal_coefficients(InputFile& gau, RotorModel& m) {
+  if (m.nseal == 0) return;  // the file need not exist then
+  read_coefficient_file(gau, m.nseal,
+                        {{&m.ukxx, &m.ukxy, &m.ukyx, &m.ukyy, &m.ucxx, &m.ucxy, &m.ucyx, &m.ucyy},
+                         {"ukxx", "ukxy", "ukyx", "ukyy", "ucxx", "ucxy", "ucyx", "ucyy"}});
+}
+
+void read_rest_of_input(CaseInputFiles& files, RotorModel& model) {
+  read_node_list(files.dst, model);
+  read_model_blocks(files.wdy, model);
+  read_bearing_coefficients(files.gab, model);
+  read_foundation_coefficients(files.gaf, model);
+  read_seal_coefficients(files.gau, model);
+}
+
+}  // namespace kormal

@@ -1,0 +1,130 @@
+// Bad input: every kind of rejected case ends with status 2 and one message
+// naming the file, the line and what was expected; the result files started
+// by then hold at most the log's banner and the report's header box.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "tests/case_runner.h"
+
+namespace kormal::testing {
+namespace {
+
+const fs::path kSmoke = fs::path(KORMAL_TEST_DATA) / "cases" / "smoke";
+
+struct Edit {
+  const char* label;
+  const char* file;     // file of dan/ to edit
+  const char* from;     // text replaced (first occurrence)
+  const char* to;
+  const char* message;  // expected in the message on stderr
+};
+
+std::string replace_once(std::string text, const std::string& from, const std::string& to) {
+  const auto at = text.find(from);
+  EXPECT_NE(at, std::string::npos) << from;
+  if (at != std::string::npos) text.replace(at, from.size(), to);
+  return text;
+}
+
+class RejectedInput : public ::testing::TestWithParam<Edit> {};
+
+TEST_P(RejectedInput, StopsWithStatusTwoAndNamesFileAndLine) {
+  const Edit& edit = GetParam();
+  ScratchCase run(edit.label);
+  run.copy_inputs_from(kSmoke);
+  const fs::path target = run.root() / "dan" / edit.file;
+  write_file(target, replace_once(read_file(target), edit.from, edit.to));
+
+  EXPECT_EQ(run.run(), 2);
+  EXPECT_NE(run.errors().find(edit.message), std::string::npos) << run.errors();
+  EXPECT_EQ(std::count(run.errors().begin(), run.errors().end(), '\n'), 1) << run.errors();
+  EXPECT_EQ(run.console().find("OBLICZENIA ZAKONCZONO"), std::string::npos);
+
+  // Nothing computed: the report holds at most its header box, the log at most its banner.
+  const auto results = run.results();
+  if (results.count("smoke001.tra")) {
+    EXPECT_LE(results.at("smoke001.tra").size(), 8u * 81u);
+  }
+  if (results.count("smoke001.sld")) {
+    EXPECT_EQ(results.at("smoke001.sld").find("OBLICZENIA"), std::string::npos);
+  }
+  if (results.count("smoke001.amp")) {
+    EXPECT_TRUE(results.at("smoke001.amp").empty());
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, RejectedInput,
+    ::testing::Values(
+        Edit{"letter", "smoke001.gaf", "-1.2e4,0,0", "-1.2e4,O,0",
+             "plik dan/smoke001.gaf, wiersz 11"},
+        Edit{"toomanybearings", "smoke001.wdy", "6 2 1\n", "6 10 1\n",
+             "plik dan/smoke001.wdy, wiersz 11: liczba nbear=10"},
+        Edit{"negativecount", "smoke001.wdy", "1 1 1    counts", "-1 1 1    counts",
+             "plik dan/smoke001.wdy, wiersz 11: liczba nunb=-1"},
+        Edit{"ityp", "smoke001.wdy", "1 1 1    counts", "1 1 2    counts",
+             "plik dan/smoke001.wdy, wiersz 11: ityp=2"},
+        Edit{"hugeinteger", "smoke001.wdy", "6 2 1\n", "6 2 99999999999\n",
+             "plik dan/smoke001.wdy, wiersz 10"},
+        Edit{"realforinteger", "smoke001.wdy", "6 2 1\n", "6. 2 1\n",
+             "plik dan/smoke001.wdy, wiersz 10"},
+        Edit{"recordnumber", "smoke001.wdy", "3 4 6 0.1", "7 4 6 0.1",
+             "plik dan/smoke001.wdy, wiersz 18: numer rekordu k=7 poza zakresem 1..6"},
+        Edit{"recordtwice", "smoke001.wdy", "1 1 2 0.1", "3 1 2 0.1",
+             "plik dan/smoke001.wdy, wiersz 19: rekord k=3 podany dwukrotnie"},
+        Edit{"elementnode", "smoke001.wdy", "6 9 11 0.08", "6 9 13 0.08",
+             "plik dan/smoke001.wdy, wiersz 24: numer wezla nw(6)=13 poza zakresem 1..12"},
+        Edit{"disknode", "smoke001.wdy", "1 6 0.3", "1 0 0.3",
+             "plik dan/smoke001.wdy, wiersz 26: numer wezla nwd(1)=0"},
+        Edit{"bearingnode", "smoke001.wdy", "2 9 10 10 12", "2 9 10 10 13",
+             "plik dan/smoke001.wdy, wiersz 29: numer wezla nf(2)=13"},
+        Edit{"unbalancenode", "smoke001.wdy", "30.0 6", "30.0 -6",
+             "plik dan/smoke001.wdy, wiersz 31: numer wezla now(1)=-6"},
+        Edit{"sealnode", "smoke001.wdy", "\n1 6 7", "\n1 6 99",
+             "plik dan/smoke001.wdy, wiersz 33: numer wezla nu(1)=99"},
+        Edit{"listednode", "smoke001.dst", "6 11", "6 1000",
+             "plik dan/smoke001.dst, wiersz 12: wezel nwtra(2)=1000"},
+        Edit{"listedzero", "smoke001.dst", "6 11", "0 11",
+             "plik dan/smoke001.dst, wiersz 12: wezel nwtra(1)=0"},
+        Edit{"listedtwice", "smoke001.dst", "6 11", "6 6",
+             "plik dan/smoke001.dst, wiersz 12: wezel 6 wymieniony na liscie dwukrotnie"},
+        Edit{"shortfile", "smoke001.gab", "\n -1.8e4 -8.0e2 -8.0e2 -2.2e4\n", "\n",
+             "plik dan/smoke001.gab"},
+        Edit{"jobpath", "aanazwa", "smoke001 and", "../x and", "plik dan/aanazwa, wiersz 10"},
+        Edit{"jobbackslash", "aanazwa", "smoke001 and", "a\\b and", "plik dan/aanazwa, wiersz 10"}),
+    [](const ::testing::TestParamInfo<Edit>& info) { return std::string(info.param.label); });
+
+TEST(MissingInput, NodeListMissingStopsBeforeTheBanner) {
+  ScratchCase run("missingdst");
+  run.copy_inputs_from(kSmoke);
+  fs::remove(run.root() / "dan" / "smoke001.dst");
+  EXPECT_EQ(run.run(), 2);
+  EXPECT_NE(run.errors().find("dan/smoke001.dst"), std::string::npos) << run.errors();
+  EXPECT_EQ(run.console(), "");
+  const auto results = run.results();
+  ASSERT_EQ(results.size(), 3u);  // report, log and amplitude table, started fresh and empty
+  for (const auto& [name, text] : results) EXPECT_EQ(text, "") << name;
+}
+
+TEST(MissingInput, SealFileMayBeMissingWithoutSeals) {
+  ScratchCase run("noseals");
+  run.copy_inputs_from(kSmoke);
+  fs::remove(run.root() / "dan" / "smoke001.gau");
+  const fs::path wdy = run.root() / "dan" / "smoke001.wdy";
+  std::string text = replace_once(read_file(wdy), "1 1 1    counts", "1 0 1    counts");
+  text = replace_once(text, "\n1 6 7", "\n");
+  write_file(wdy, text);
+  EXPECT_EQ(run.run(), 0) << run.errors();
+}
+
+TEST(MissingInput, JobFileMissing) {
+  ScratchCase run("nojob");
+  EXPECT_EQ(run.run(), 2);
+  EXPECT_NE(run.errors().find("dan/aanazwa"), std::string::npos) << run.errors();
+  EXPECT_TRUE(run.results().empty());
+}
+
+}  // namespace
+}  // namespace kormal::testing
