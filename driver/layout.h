@@ -10,6 +10,7 @@
 // A line is as long as its last written column: skipped columns are blanks only
 // when something is written after them, so a trailing nX writes nothing.
 
+#include <cstddef>
 #include <initializer_list>
 #include <string>
 #include <string_view>
@@ -45,7 +46,7 @@ class Layout {
   std::string apply(std::initializer_list<LayoutValue> values) const;
 
   // Applied into a text variable of the given length: the first line, padded
-  // with blanks or cut to that length.
+  // with blanks or cut to that length. ("(I1)" of 5 into 3 characters: "5  ".)
   std::string apply_to_variable(int length, std::initializer_list<LayoutValue> values) const;
 
   struct Item {
@@ -56,10 +57,18 @@ class Layout {
   };
 
  private:
+  void parse_list(std::string_view text, std::size_t& pos, bool top_level, char close);
+
   std::vector<Item> items_;
+  // When values remain at the end of the items, a new line starts and the items
+  // are taken again from here: the start of the last top-level repeat group, or
+  // the first item when there is none.
+  std::size_t reversion_ = 0;
+  bool reversion_has_values_ = false;
 };
 
-// Free-format output of text items: one blank, then every item in full.
+// Free-format output of text items: one blank, then every item in full. The
+// line end is not part of the returned text (TextFile::write_free adds it).
 std::string free_format_line(std::initializer_list<std::string_view> items);
 
 }  // namespace kormal

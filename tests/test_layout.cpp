@@ -1,0 +1,217 @@
+// Layouts, result files written through TextFile, and the file names of a case.
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <stdexcept>
+#include <string>
+
+#include "driver/errors.h"
+#include "driver/layout.h"
+#include "driver/result_files.h"
+#include "driver/text_file.h"
+
+namespace kormal {
+namespace {
+
+TEST(Layout, BannerHasFourEmptyLinesTitleAndOneEmptyLine) {
+  const Layout banner("1X,/,/,/,/,'************',8X,'PROGRAM  KORMAL-W ',8X,'************',/");
+  const std::string title = "************        PROGRAM  KORMAL-W         ************";
+  ASSERT_EQ(title.size(), 58u);
+  EXPECT_EQ(banner.apply({}), "\n\n\n\n" + title + "\n\n");
+}
+
+TEST(Layout, AmplitudeRowIs39Characters) {
+  const Layout row("12X,I4,8X,E15.9");
+  const std::string line = row.apply({7, 2.00162043e-5});
+  EXPECT_EQ(line, std::string(12, ' ') + "   7" + std::string(8, ' ') + "0.200162043E-04\n");
+  EXPECT_EQ(line.size(), 40u);
+}
+
+TEST(Layout, OrbitRecordDropsTheTrailingSkip) {
+  const Layout record("1X,4(E11.5,1X)");
+  const std::string line = record.apply({0.0, 9.5885e-6, 9.0930e-6, 0.0});
+  EXPECT_EQ(line, " 0.00000E+00 0.95885E-05 0.90930E-05 0.00000E+00\n");
+  EXPECT_EQ(line.size(), 49u);
+}
+
+TEST(Layout, SlashesAtStartEndAndInARow) {
+  EXPECT_EQ(Layout("/,5X,' N<=MBAND - PROC. CBAND ',/").apply({}),
+            "\n      N<=MBAND - PROC. CBAND \n\n");
+  EXPECT_EQ(Layout("'a',/,/,/,'b'").apply({}), "a\n\n\nb\n");
+  EXPECT_EQ(Layout("'a',/,'b'").apply({}), "a\nb\n");
+  EXPECT_EQ(Layout("3/").apply({}), "\n\n\n\n");
+}
+
+TEST(Layout, LineLengthRules) {
+  EXPECT_EQ(Layout("I2,3X").apply({5}), " 5\n");              // trailing nX writes nothing
+  EXPECT_EQ(Layout("'ab  ',2X").apply({}), "ab  \n");         // a literal's blanks are written
+  EXPECT_EQ(Layout("2X,'a',1X,'b'").apply({}), "  a b\n");
+  EXPECT_EQ(Layout("5X").apply({}), "\n");
+}
+
+TEST(Layout, OutputStopsAtTheFirstValueItemWithoutValue) {
+  const Layout layout("I3,' a ',I3,' b'");
+  EXPECT_EQ(layout.apply({1, 2}), "  1 a   2 b\n");
+  EXPECT_EQ(layout.apply({1}), "  1 a \n");
+  EXPECT_EQ(layout.apply({}), "\n");
+}
+
+TEST(Layout, LeftOverValuesStartAgainAtTheLastTopLevelGroup) {
+  EXPECT_EQ(Layout("'x',2(I2)").apply({1, 2, 3}), "x 1 2\n 3\n");
+  EXPECT_EQ(Layout("I2").apply({1, 2}), " 1\n 2\n");
+  EXPECT_EQ(Layout("'only text'").apply({1}), "only text\n");
+}
+
+TEST(Layout, RepeatGroupsTextItemsAndItemSyntax) {
+  EXPECT_EQ(Layout("2(1X,2(I1))").apply({1, 2, 3, 4}), " 12 34\n");
+  EXPECT_EQ(Layout("A,'|',A4,'|',A2").apply({"abc", "xy", "pqr"}), "abc|  xy|pq\n");
+  EXPECT_EQ(Layout("3('*')").apply({}), "***\n");
+  EXPECT_EQ(Layout(" ( 2I3 , f6.1 , e10.4 ) ").apply({1, -2, 0.26, -1.0}),
+            "  1 -2   0.3-.1000E+01\n");
+  EXPECT_EQ(Layout("'it''s'").apply({}), "it's\n");
+}
+
+TEST(Layout, MalformedLayoutsAndWrongValuesAreProgrammingErrors) {
+  for (const char* bad : {"Q5", "'abc", "2(I3", "F7", "I", "0X", "E10.0"}) {
+    EXPECT_THROW(Layout{bad}, std::invalid_argument) << bad;
+  }
+  EXPECT_THROW(Layout("I3").apply({1.5}), std::invalid_argument);
+  EXPECT_THROW(Layout("F7.2").apply({1}), std::invalid_argument);
+  EXPECT_THROW(Layout("A").apply({1}), std::invalid_argument);
+}
+
+TEST(Layout, WriteIntoATextVariable) {
+  const Layout i1("(I1)");
+  EXPECT_EQ(i1.apply_to_variable(3, {5}), "5  ");
+  EXPECT_EQ(i1.apply_to_variable(3, {12}), "*  ");
+  EXPECT_EQ(Layout("(I2)").apply_to_variable(3, {42}), "42 ");
+  EXPECT_EQ(Layout("(I3)").apply_to_variable(3, {123}), "123");
+  EXPECT_EQ(Layout("(I3)").apply_to_variable(2, {123}), "12");
+  EXPECT_EQ(Layout("'ab',/,'cd'").apply_to_variable(4, {}), "ab  ");
+}
+
+TEST(FreeFormatOutput, OneBlankThenEveryItem) {
+  EXPECT_EQ(free_format_line({"ab", "cd", "ef"}), " abcdef");
+  const std::string line = free_format_line({"    BELKA BERNOULIEGO  "});
+  EXPECT_EQ(line, "     BELKA BERNOULIEGO  ");
+  EXPECT_EQ(line.size(), 24u);
+  EXPECT_EQ(free_format_line({}), " ");
+}
+
+TEST(ResultFiles, NamesOfTheCase) {
+  EXPECT_EQ(input_path("smoke001", ".wdy"), "dan/smoke001.wdy");
+  EXPECT_EQ(result_path("smoke001", ".tra"), "wyn/smoke001.tra");
+  EXPECT_EQ(result_path("abcde   ", ".amp"), "wyn/abcde   .amp");
+  EXPECT_EQ(bearing_orbit_path("smoke001", 3), "wyn/smoke001.cp3");
+  EXPECT_EQ(bearing_orbit_path("smoke001", 12), "wyn/smoke001.cp*");
+  EXPECT_EQ(node_orbit_path("smoke001", 7), "wyn/smoke001.7");
+  EXPECT_EQ(node_orbit_path("smoke001", 42), "wyn/smoke001.42");
+  EXPECT_EQ(node_orbit_path("smoke001", 123), "wyn/smoke001.123");
+  EXPECT_EQ(node_orbit_path("abcde   ", 10), "wyn/abcde   .10");
+  EXPECT_EQ(node_orbit_path("smoke001", 1000), "wyn/smoke001.***");
+}
+
+class TextFileTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir_ = std::filesystem::path(::testing::TempDir()) /
+           ("kormal_text_file_" + std::string(
+                ::testing::UnitTest::GetInstance()->current_test_info()->name()));
+    std::filesystem::remove_all(dir_);
+    std::filesystem::create_directories(dir_);
+  }
+  void TearDown() override { std::filesystem::remove_all(dir_); }
+
+  std::string path(const char* name) const { return (dir_ / name).string(); }
+  static std::string contents(const std::string& p) {
+    std::ifstream in(p, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  }
+
+  std::filesystem::path dir_;
+};
+
+TEST_F(TextFileTest, StartFreshReplacesWhatAPreviousRunLeft) {
+  const std::string p = path("case.tra");
+  { std::ofstream(p) << "old results\nmore\n"; }
+  TextFile file = TextFile::start_fresh(p);
+  EXPECT_TRUE(file.is_open());
+  EXPECT_EQ(file.path(), p);
+  file.close();
+  EXPECT_TRUE(std::filesystem::exists(p));
+  EXPECT_EQ(contents(p), "");
+}
+
+TEST_F(TextFileTest, WritesLinesInOrder) {
+  const std::string p = path("case.amp");
+  TextFile file = TextFile::start_fresh(p);
+  file.write_line("first");
+  file.write_free({"ab", "cd"});
+  file.write(Layout("12X,I4"), {7});
+  file.write_text("a\nb\n");
+  file.close();
+  file.close();  // twice does nothing
+  EXPECT_FALSE(file.is_open());
+  EXPECT_EQ(contents(p), "first\n abcd\n               7\na\nb\n");
+}
+
+TEST_F(TextFileTest, LargeOutputGoesOutInBlocksAndCompletely) {
+  const std::string p = path("big.1");
+  const Layout record("1X,4(E11.5,1X)");
+  std::string expected;
+  {
+    TextFile file = TextFile::start_fresh(p);
+    for (int i = 0; i < 5000; ++i) {
+      const double v = i;
+      file.write(record, {v, -v, 0.5, 1.0});
+    }
+    for (int i = 0; i < 5000; ++i) expected += record.apply({double(i), -double(i), 0.5, 1.0});
+    EXPECT_GT(std::filesystem::file_size(p), 0u);  // blocks went out before the close
+  }  // the destructor closes
+  EXPECT_EQ(contents(p), expected);
+  EXPECT_EQ(expected.size(), 5000u * 49u);
+}
+
+TEST_F(TextFileTest, MovedFileKeepsItsBufferAndOwnership) {
+  const std::string p = path("moved.sld");
+  TextFile a = TextFile::start_fresh(p);
+  a.write_line("one");
+  TextFile b(std::move(a));
+  EXPECT_FALSE(a.is_open());
+  b.write_line("two");
+  TextFile c;
+  c = std::move(b);
+  c.write_line("three");
+  c.close();
+  EXPECT_EQ(contents(p), "one\ntwo\nthree\n");
+}
+
+TEST_F(TextFileTest, FailureToCreateNamesThePath) {
+  const std::string p = path("no_such_dir/x.tra");
+  try {
+    TextFile::start_fresh(p);
+    FAIL() << "no error";
+  } catch (const FileError& e) {
+    EXPECT_EQ(std::string(e.what()), "nie mozna utworzyc pliku " + p);
+  }
+}
+
+TEST_F(TextFileTest, WritingToAClosedFileIsAnError) {
+  TextFile file = TextFile::start_fresh(path("closed.tra"));
+  file.close();
+  EXPECT_THROW(file.write_line("x"), FileError);
+}
+
+TEST(TextFileConsole, StaysOpenAfterClose) {
+  TextFile console = TextFile::console();
+  EXPECT_TRUE(console.is_open());
+  console.close();
+  EXPECT_TRUE(console.is_open());
+}
+
+}  // namespace
+}  // namespace kormal
