@@ -7,6 +7,11 @@
 
 namespace kormal {
 
+// Area moment of inertia pi (D^4 - d^4) / 64 of a hollow circular section [m^4],
+// D outer and d inner diameter [m]. Shared by the stiffness and the rotary
+// inertia of a shaft element so that both use the very same number.
+double section_moment(double outer, double inner);
+
 void sbeam(int k, const Array2<int>& nw, const Array1<double>& dzb, const Array1<double>& dwb,
            const Array1<double>& l, double emod, ElementMatrix8& out);
 
