@@ -21,6 +21,8 @@ struct Edit {
   const char* message;  // expected in the message on stderr
 };
 
+void PrintTo(const Edit& edit, std::ostream* os) { *os << edit.label; }
+
 std::string replace_once(std::string text, const std::string& from, const std::string& to) {
   const auto at = text.find(from);
   EXPECT_NE(at, std::string::npos) << from;
@@ -115,6 +117,7 @@ TEST(MissingInput, SealFileMayBeMissingWithoutSeals) {
   const fs::path wdy = run.root() / "dan" / "smoke001.wdy";
   std::string text = replace_once(read_file(wdy), "1 1 1    counts", "1 0 1    counts");
   text = replace_once(text, "\n1 6 7", "\n");
+  text = replace_once(text, "2 9 10 10 12", "2 9 10 10 7");  // node 7 is free now: bearing 2's ground
   write_file(wdy, text);
   EXPECT_EQ(run.run(), 0) << run.errors();
 }
