@@ -1,1 +1,209 @@
-// placeholder
+// The results pass: ellipse blocks of the report, orbit files, amplitude table.
+
+#include "results/ustamp.h"
+
+#include <algorithm>
+#include <cassert>
+#include <cstddef>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "driver/text_editing.h"
+#include "driver/text_file.h"
+#include "results/ampmax.h"
+#include "results/orbit.h"
+
+namespace kormal {
+
+namespace {
+
+// The report is handed to its file in pieces of about this size.
+constexpr std::size_t kReportChunk = 1 << 16;
+
+void append_blanks(std::string& out, std::size_t n) { out.append(n, ' '); }
+
+// Writes an orbit file whole: opened, written, closed, so that only one orbit
+// file is ever open however many nodes are listed.
+void write_orbit_file(const std::string& path, const std::string& records) {
+  TextFile file = TextFile::open_for_writing(path);
+  file.write_text(records);
+  file.close();
+}
+
+}  // namespace
+
+// "/,5X,24('*'),1X,'NUMER WEZLA = ',I3,1X,25('*'),
+//  /,5X,'POLOS DUZA ELIPSY AEL=',E10.4,3X,'POLOS MALA ELIPSY BEL=',E10.4,
+//  /,5X,'KAT POCH. OSI DUZEJ GEL=',F7.2,4X,'OGNISKOWA ELIPSY',1X,'CEL=',E10.4,
+//  /,5X,'WSPOLRZEDNE OSI DUZEJ XA=',E10.4,3X,'YA=',E10.4,
+//  /,5X,'A=',E10.4,3X,'B=',E10.4,3X,'C=',E10.4,3X,'D=',E10.4,
+//  /,5X,'FAZA(tau=0)=',F7.2"
+void append_node_block(std::string& out, int node, const OrbitCoefficients& k, const Ellipse& e) {
+  out.push_back('\n');
+
+  append_blanks(out, 5);
+  out.append(24, '*');
+  out.append(" NUMER WEZLA = ");
+  append_i(out, node, 3);
+  out.push_back(' ');
+  out.append(25, '*');
+  out.push_back('\n');
+
+  append_blanks(out, 5);
+  out.append("POLOS DUZA ELIPSY AEL=");
+  append_e(out, e.ael, 10, 4);
+  out.append("   POLOS MALA ELIPSY BEL=");
+  append_e(out, e.bel, 10, 4);
+  out.push_back('\n');
+
+  append_blanks(out, 5);
+  out.append("KAT POCH. OSI DUZEJ GEL=");
+  append_f(out, e.gel, 7, 2);
+  out.append("    OGNISKOWA ELIPSY CEL=");
+  append_e(out, e.cel, 10, 4);
+  out.push_back('\n');
+
+  append_blanks(out, 5);
+  out.append("WSPOLRZEDNE OSI DUZEJ XA=");
+  append_e(out, e.xa, 10, 4);
+  out.append("   YA=");
+  append_e(out, e.ya, 10, 4);
+  out.push_back('\n');
+
+  append_blanks(out, 5);
+  out.append("A=");
+  append_e(out, k.a, 10, 4);
+  out.append("   B=");
+  append_e(out, k.b, 10, 4);
+  out.append("   C=");
+  append_e(out, k.c, 10, 4);
+  out.append("   D=");
+  append_e(out, k.d, 10, 4);
+  out.push_back('\n');
+
+  append_blanks(out, 5);
+  out.append("FAZA(tau=0)=");
+  append_f(out, e.faza, 7, 2);
+  out.push_back('\n');
+}
+
+// "/,5X,20('*'),'NUMER WEZLA = ',I3,2X,20('*'),/,5X,'WEZEL UNIERUCHOMIONY'"
+void append_fixed_node_block(std::string& out, int node) {
+  out.push_back('\n');
+
+  append_blanks(out, 5);
+  out.append(20, '*');
+  out.append("NUMER WEZLA = ");
+  append_i(out, node, 3);
+  append_blanks(out, 2);
+  out.append(20, '*');
+  out.push_back('\n');
+
+  append_blanks(out, 5);
+  out.append("WEZEL UNIERUCHOMIONY\n");
+}
+
+void ustamp(const ResultsInput& in, Array2<double>& el, ResultFiles& files) {
+  const int nnode = in.ndof / 4;
+  assert(static_cast<int>(files.node_orbit_paths.size()) >= in.ntra);
+  assert(static_cast<int>(files.bearing_orbit_paths.size()) >= in.nbear);
+
+  // Orbit coefficients of the journal and the housing node of every bearing;
+  // an entry never filled stays zero, a node at rest.
+  const std::size_t nbear = static_cast<std::size_t>(std::max(in.nbear, 0));
+  std::vector<OrbitCoefficients> jabcd(nbear);
+  std::vector<OrbitCoefficients> habcd(nbear);
+
+  // The listed nodes with their positions, by node number, so that the node
+  // pass finds its files without searching the whole list at every node.
+  std::vector<std::pair<int, int>> listed;
+  listed.reserve(static_cast<std::size_t>(std::max(in.ntra, 0)));
+  for (int j = 1; j <= in.ntra; ++j) listed.emplace_back(in.nwtra(j), j);
+  std::sort(listed.begin(), listed.end());
+  std::size_t next_listed = 0;
+
+  std::string report;
+  report.reserve(kReportChunk + 1024);
+  std::string orbit;
+
+  for (int i = 1; i <= nnode; ++i) {
+    const OrbitCoefficients k =
+        orbit_coefficients(in.amp(4 * i - 3), in.amp(4 * i - 2), in.amp(4 * i - 1), in.amp(4 * i));
+
+    while (next_listed < listed.size() && listed[next_listed].first < i) ++next_listed;
+
+    if (is_fixed_node(k)) {
+      append_fixed_node_block(report, i);
+      el(i, 1) = 0.0;
+      el(i, 2) = 0.0;
+      el(i, 3) = 0.0;
+    } else {
+      const Ellipse e = ellipse(k);
+      append_node_block(report, i, k, e);
+      el(i, 1) = e.ael;
+      el(i, 2) = e.bel;
+      el(i, 3) = e.gel;
+
+      // A node is recorded for the first bearing that names it, the journal
+      // of a bearing being looked at before its housing.
+      for (std::size_t b = 0; b < nbear; ++b) {
+        const int bearing = static_cast<int>(b) + 1;
+        if (in.nl(bearing, 1) == i) {
+          jabcd[b] = k;
+          break;
+        }
+        if (in.nl(bearing, 2) == i) {
+          habcd[b] = k;
+          break;
+        }
+      }
+
+      if (next_listed < listed.size() && listed[next_listed].first == i) {
+        // The report up to this node goes out first, so that a failing orbit
+        // file leaves a report that ends with the node it belongs to.
+        files.report.write_text(report);
+        report.clear();
+        orbit.clear();
+        append_orbit_records(orbit, k, OrbitCoefficients{}, in.omega);
+        for (; next_listed < listed.size() && listed[next_listed].first == i; ++next_listed) {
+          const int j = listed[next_listed].second;
+          write_orbit_file(files.node_orbit_paths[static_cast<std::size_t>(j - 1)], orbit);
+        }
+      }
+    }
+
+    if (report.size() >= kReportChunk) {
+      files.report.write_text(report);
+      report.clear();
+    }
+  }
+  files.report.write_text(report);
+
+  // Bearing files: the journal's orbit relative to its housing.
+  for (std::size_t b = 0; b < nbear; ++b) {
+    orbit.clear();
+    append_orbit_records(orbit, jabcd[b], habcd[b], in.omega);
+    write_orbit_file(files.bearing_orbit_paths[b], orbit);
+  }
+
+  // The amplitude table.
+  const std::string blanks(32, ' ');
+  const std::string_view pad(blanks);
+  TextFile& table = files.amplitudes;
+  table.write_free({pad, files.job_name, ".amp"});
+  table.write_free({pad, "=============="});
+  table.write_free({pad.substr(0, 9), "Nr wezla Amplitudy drgan poprzecznych"});
+  table.write_free({pad.substr(0, 26), "[M]", pad.substr(0, 16)});
+  for (int j = 1; j <= in.ntra; ++j) {
+    ampmax(in.nwtra(j), files.node_orbit_paths[static_cast<std::size_t>(j - 1)], table);
+  }
+  table.write_free({pad.substr(0, 9), "Nr podp. Amplitudy drgan wzglednych ze zbiorow", " ",
+                    "\"nazwa.cpi\""});
+  table.write_free({pad.substr(0, 27), "[M]", pad.substr(0, 17)});
+  for (int k = 1; k <= in.nbear; ++k) {
+    ampmax(k, files.bearing_orbit_paths[static_cast<std::size_t>(k - 1)], table);
+  }
+}
+
+}  // namespace kormal

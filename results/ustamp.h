@@ -2,8 +2,11 @@
 // The results pass: the ellipse block of every node in the report, the node and
 // bearing orbit files, and the amplitude table.
 
+#include <string>
+
 #include "driver/arrays.h"
 #include "driver/result_files.h"
+#include "results/ellipse.h"
 
 namespace kormal {
 
@@ -20,5 +23,10 @@ struct ResultsInput {
 // Fills el (nnode x 3: AEL, BEL, GEL) and writes the report's node blocks, the
 // orbit files and the amplitude table.
 void ustamp(const ResultsInput& in, Array2<double>& el, ResultFiles& files);
+
+// The report block of a node that moves (7 lines) and of a fixed node
+// (3 lines), each beginning with its empty line, appended to out.
+void append_node_block(std::string& out, int node, const OrbitCoefficients& k, const Ellipse& e);
+void append_fixed_node_block(std::string& out, int node);
 
 }  // namespace kormal
