@@ -19,6 +19,8 @@ namespace {
 constexpr const char* kJobFile = "dan/aanazwa";
 constexpr std::size_t kJobNameLength = 8;
 
+}  // namespace
+
 std::string read_job_name() {
   InputFile job(kJobFile);
   for (int i = 0; i < 9; ++i) job.skip_line();
@@ -30,6 +32,14 @@ std::string read_job_name() {
                      "\" nie moze zawierac znakow /, \\ ani ..");
   }
   return name;
+}
+
+namespace {
+
+CaseInputFiles open_inputs(const std::string& name) {
+  return CaseInputFiles{InputFile(input_path(name, ".wdy")), InputFile(input_path(name, ".gab")),
+                        InputFile(input_path(name, ".gaf")), InputFile(input_path(name, ".gau")),
+                        InputFile(input_path(name, ".dst"))};
 }
 
 void write_banner(TextFile& file) {
@@ -57,15 +67,23 @@ void start_orbit_file(const std::string& path) { TextFile::start_fresh(path).clo
 
 }  // namespace
 
+RotorModel read_case(const std::string& job_name) {
+  CaseInputFiles inputs = open_inputs(job_name);
+  RotorModel model;
+  read_node_count(inputs.dst, model);
+  read_counts(inputs.wdy, model);
+  model.allocate();
+  read_rest_of_input(inputs, model);
+  return model;
+}
+
 void run_job() {
   ResultFiles files;
   files.console = TextFile::console();
   files.job_name = read_job_name();
   const std::string& name = files.job_name;
 
-  CaseInputFiles inputs{InputFile(input_path(name, ".wdy")), InputFile(input_path(name, ".gab")),
-                        InputFile(input_path(name, ".gaf")), InputFile(input_path(name, ".gau")),
-                        InputFile(input_path(name, ".dst"))};
+  CaseInputFiles inputs = open_inputs(name);
 
   files.report = TextFile::start_fresh(result_path(name, ".tra"));
   files.log = TextFile::start_fresh(result_path(name, ".sld"));

@@ -165,8 +165,8 @@ void moduli_and_phases(const Array1<cplx>& x1, int ndof, Array1<double>& amp) {
 
 }  // namespace
 
-void dwwir(const RotorModel& model, const PreparedTables& tables, SolutionVectors& solution,
-           ResultFiles& files) {
+void solve_forced_response(const RotorModel& model, const PreparedTables& tables,
+                           SolutionVectors& solution, const SolverUnits& units) {
   const int ndof = model.ndof;
   const double omega = tables.omega;
 
@@ -192,15 +192,20 @@ void dwwir(const RotorModel& model, const PreparedTables& tables, SolutionVector
   for (int i = 1; i <= ndof; ++i) solution.x1(i) = solution.fx(i) + solution.fy(i);
 
   wektor(solution.x1, ndof, tables.nfix, tables.nok);
-  cband(tables.nfree, tables.mband, z, solution.x1, SolverUnits{files.console, files.log});
+  cband(tables.nfree, tables.mband, z, solution.x1, units);
   z.release();
   restore(solution.x1, ndof, tables.nfix, tables.nok);
 
   moduli_and_phases(solution.x1, ndof, solution.amp);
+}
+
+void dwwir(const RotorModel& model, const PreparedTables& tables, SolutionVectors& solution,
+           ResultFiles& files) {
+  solve_forced_response(model, tables, solution, SolverUnits{files.console, files.log});
 
   files.report.write_free({model.ityp == 1 ? "    BELKA TIMOSHENKI   " : "    BELKA BERNOULIEGO  "});
 
-  ustamp(ResultsInput{solution.amp, omega, ndof, model.ntra, model.nwtra, model.nbear, model.nl},
+  ustamp(ResultsInput{solution.amp, tables.omega, model.ndof, model.ntra, model.nwtra, model.nbear, model.nl},
          solution.el, files);
 }
 

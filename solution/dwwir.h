@@ -7,8 +7,18 @@
 #include "driver/model.h"
 #include "driver/result_files.h"
 
+#include "solution/cband.h"
+
 namespace kormal {
 
+// Assembles and solves at the speed tables.omega: leaves the complex
+// amplitudes in solution.x1 and the moduli and phases in solution.amp. A
+// solver failure writes its message to `units` and throws SolverFailure.
+void solve_forced_response(const RotorModel& model, const PreparedTables& tables,
+                           SolutionVectors& solution, const SolverUnits& units);
+
+// The whole forced-response step of a run: solve, then the beam-theory line
+// and the results pass.
 void dwwir(const RotorModel& model, const PreparedTables& tables, SolutionVectors& solution,
            ResultFiles& files);
 
