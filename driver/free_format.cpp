@@ -37,7 +37,10 @@ std::string expected_text(const char* name, int index, bool integer) {
   if (name != nullptr && *name != '\0') {
     text += " (";
     text += name;
-    if (index != 0) text += " " + std::to_string(index);
+    if (index != 0) {
+      text += ' ';
+      text += std::to_string(index);
+    }
     text += ")";
   }
   return text;
