@@ -2,6 +2,7 @@
 
 #include "driver/input_file.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <string>
 #include <string_view>
@@ -11,9 +12,34 @@
 
 namespace kormal {
 
+namespace {
+
+// Why a file of the case cannot be read, in the user's words.
+std::string open_failure(int error) {
+  switch (error) {
+    case ENOENT:
+      return "brak pliku";
+    case ENOTDIR:
+      return "nie mozna otworzyc pliku: czesc sciezki nie jest katalogiem";
+    case EACCES:
+    case EPERM:
+      return "brak prawa odczytu pliku";
+    case EISDIR:
+      return "to jest katalog, nie plik";
+    default:
+      return "nie mozna odczytac pliku (blad systemu " + std::to_string(error) + ")";
+  }
+}
+
+}  // namespace
+
 InputFile::InputFile(std::string path) : path_(std::move(path)) {
+  errno = 0;
   std::FILE* file = std::fopen(path_.c_str(), "rb");
-  if (file == nullptr) return;
+  if (file == nullptr) {
+    open_error_ = errno;
+    return;
+  }
   exists_ = true;
   char block[64 * 1024];
   for (;;) {
@@ -21,7 +47,13 @@ InputFile::InputFile(std::string path) : path_(std::move(path)) {
     content_.append(block, n);
     if (n < sizeof block) break;
   }
-  // A read error leaves the part read so far; it then ends like a short file.
+  if (std::ferror(file) != 0 && content_.empty()) {
+    // Nothing could be read at all: a directory opens, but does not read.
+    exists_ = false;
+    open_error_ = errno;
+  }
+  // A read error after some content leaves the part read so far; it then ends
+  // like a short file.
   std::fclose(file);
 }
 
@@ -52,7 +84,8 @@ std::string InputFile::where() const {
 
 void InputFile::fail_at_end(std::string_view expected) const {
   if (!exists_) {
-    throw InputError("plik " + path_ + ": brak pliku (oczekiwano " + std::string(expected) + ")");
+    throw InputError("plik " + path_ + ": " + open_failure(open_error_) + " (oczekiwano " +
+                     std::string(expected) + ")");
   }
   // The line that was to be read is the one after the last line of the file.
   throw EndOfInput("plik " + path_ + ", wiersz " + std::to_string(line_number_ + 1) +

@@ -42,6 +42,7 @@ class InputFile {
   std::size_t position_ = 0;
   int line_number_ = 0;
   bool exists_ = false;
+  int open_error_ = 0;  // errno of a failed open or read, for the message
 };
 
 }  // namespace kormal

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <new>
+#include <stdexcept>
 #include <string>
 
 #include "driver/errors.h"
@@ -30,6 +31,15 @@ std::string read_job_name() {
       name.find("..") != std::string::npos) {
     throw InputError(job.where() + "nazwa zadania \"" + name +
                      "\" nie moze zawierac znakow /, \\ ani ..");
+  }
+  // A control character (a NUL above all, which would cut the file name short)
+  // cannot stand in a file name typed by a user.
+  for (const char c : name) {
+    const unsigned char u = static_cast<unsigned char>(c);
+    if (u < 0x20 || u == 0x7f) {
+      throw InputError(job.where() + "nazwa zadania zawiera znak sterujacy (kod " +
+                       std::to_string(u) + ")");
+    }
   }
   return name;
 }
@@ -120,17 +130,25 @@ void run_job() {
   tables.nfree = model.ndof - tables.nfix;
   tables.mband = band_width(model);
 
+  // The band matrices depend on the node numbering: a node far from the one it
+  // is joined to widens the band of the whole model.
+  require_solution_memory(model, tables, "plik " + input_path(name, ".wdy") + ": ");
+
   SolutionVectors solution(model);
   dwwir(model, tables, solution, files);
+
+  // The report and the amplitude table are complete: closing them first lets a
+  // failed write (a full disk, a file size limit) stop the run before the
+  // completion line claims success.
+  files.report.close();
+  files.amplitudes.close();
 
   static const std::string kCompletion =
       "***********  OBLICZENIA ZAKONCZONO POPRAWNIE ************  ";
   files.console.write_free({kCompletion});
   files.log.write_free({kCompletion});
 
-  files.report.close();
   files.log.close();
-  files.amplitudes.close();
   files.console.close();
 }
 
@@ -148,6 +166,10 @@ int run_job_with_status() {
     std::fprintf(stderr, "KORMAL-W: BLAD PLIKU: %s\n", e.what());
     return kBadInput;
   } catch (const std::bad_alloc&) {
+    std::fprintf(stderr, "KORMAL-W: BRAK PAMIECI: model za duzy dla tego komputera\n");
+    return kBadInput;
+  } catch (const std::length_error&) {
+    // An array longer than the library can index: the same as no memory.
     std::fprintf(stderr, "KORMAL-W: BRAK PAMIECI: model za duzy dla tego komputera\n");
     return kBadInput;
   }

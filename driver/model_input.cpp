@@ -5,6 +5,7 @@
 
 #include "driver/errors.h"
 #include "driver/free_format.h"
+#include "driver/memory_limit.h"
 
 namespace kormal {
 namespace {
@@ -188,6 +189,20 @@ void read_coefficient_file(InputFile& file, int count, const CoefficientColumns&
 
 }  // namespace
 
+double model_memory(const RotorModel& m) {
+  // Bytes per item: 32-bit integers, 64-bit reals, complex pairs of reals.
+  const double nelem = m.nelem, nbear = m.nbear, nunb = m.nunb, ntra = m.ntra;
+  const double mdisk = m.ndisk > 0 ? m.ndisk : 1;
+  const double mseal = m.nseal > 0 ? m.nseal : 1;
+  const double nnode = nelem + 1.0 + 2.0 * nbear + (m.nseal > 0 ? m.nseal : 0);
+  return nelem * (2 * 4 + 5 * 8)               // nw; l, dzm, dwm, dzb, dwb
+         + mdisk * (4 + 3 * 8)                 // nwd; sdz, sdw, gd
+         + nbear * (4 * 4 + 17 * 8)            // nl, nf; mp and 16 coefficients
+         + mseal * (2 * 4 + 8 * 8)             // nu; 8 coefficients
+         + nunb * (4 + 3 * 8) + ntra * 4       // now; mnw, rnw, fi; nwtra
+         + nnode * (4 * (3 * 16 + 8) + 3 * 8);  // fx, fy, x1, amp per dof; el
+}
+
 void read_node_count(InputFile& dst, RotorModel& model) {
   skip_header_lines(dst, kHeaderLines);
   FreeFormatRead rec(dst);
@@ -215,6 +230,9 @@ void read_counts(InputFile& wdy, RotorModel& model) {
     reject(wdy, "ityp=" + std::to_string(model.ityp) +
                     ": oczekiwano 0 (belka Bernoulliego) lub 1 (belka Timoshenki)");
   }
+  // The model tables and the solution vectors are created right after these
+  // counts: refuse a model that this machine cannot hold before any of them is.
+  require_memory(model_memory(model), wdy.where(), "tablice modelu i wektory rozwiazania");
 }
 
 void read_node_list(InputFile& dst, RotorModel& model) {

@@ -30,6 +30,9 @@ constexpr int kMaxBearings = 9;      // one digit in the bearing file name
 constexpr int kMaxListedNode = 999;  // at most three digits in a node file name
 constexpr int kMaxCount = 10'000'000;
 
+// Bytes of the model tables and the solution vectors for the counts of `model`.
+double model_memory(const RotorModel& model);
+
 void read_node_count(InputFile& dst, RotorModel& model);
 void read_counts(InputFile& wdy, RotorModel& model);
 void read_rest_of_input(CaseInputFiles& files, RotorModel& model);

@@ -2,6 +2,7 @@
 
 #include "driver/text_file.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <string>
 #include <string_view>
@@ -16,6 +17,26 @@ namespace {
 // A run of 200 000 elements writes millions of fields: collect them and hand
 // them to the C library in large blocks.
 constexpr std::size_t kFlushSize = 64 * 1024;
+
+// Why a result file cannot be created, in the user's words.
+std::string create_failure(const std::string& path, int error) {
+  const std::size_t slash = path.rfind('/');
+  const std::string directory = slash == std::string::npos ? "." : path.substr(0, slash);
+  switch (error) {
+    case ENOENT:
+      return ": brak katalogu " + directory + " (program nie tworzy katalogow)";
+    case ENOTDIR:
+      return ": " + directory + " nie jest katalogiem";
+    case EACCES:
+    case EPERM:
+    case EROFS:
+      return ": brak prawa zapisu";
+    case EISDIR:
+      return ": istnieje katalog o tej nazwie";
+    default:
+      return " (blad systemu " + std::to_string(error) + ")";
+  }
+}
 
 }  // namespace
 
@@ -60,14 +81,18 @@ TextFile TextFile::start_fresh(const std::string& path) {
   // Whatever a previous run left under this name goes first; a missing file is
   // fine, and anything that cannot be removed shows up as a failed open.
   std::remove(path.c_str());
+  errno = 0;
   std::FILE* file = std::fopen(path.c_str(), "wb");
-  if (file == nullptr) throw FileError("nie mozna utworzyc pliku " + path);
+  if (file == nullptr) throw FileError("nie mozna utworzyc pliku " + path + create_failure(path, errno));
   return TextFile(file, path, true);
 }
 
 TextFile TextFile::open_for_writing(const std::string& path) {
+  errno = 0;
   std::FILE* file = std::fopen(path.c_str(), "wb");
-  if (file == nullptr) throw FileError("nie mozna otworzyc pliku " + path + " do zapisu");
+  if (file == nullptr) {
+    throw FileError("nie mozna otworzyc pliku " + path + " do zapisu" + create_failure(path, errno));
+  }
   return TextFile(file, path, true);
 }
 

@@ -1,6 +1,10 @@
 #include "solution/dwwir.h"
 
 #include <cmath>
+#include <string>
+
+#include "driver/memory_limit.h"
+#include "driver/model_input.h"
 
 #include "elements/beam_stiffness.h"
 #include "elements/inertia.h"
@@ -165,8 +169,26 @@ void moduli_and_phases(const Array1<cplx>& x1, int ndof, Array1<double>& amp) {
 
 }  // namespace
 
+double solution_memory(const RotorModel& model, const PreparedTables& tables) {
+  const double ndof = model.ndof;
+  const double nfree = tables.nfree;
+  const double mband = tables.mband;
+  return model_memory(model) + 3.0 * ndof * mband * 8.0 + nfree * mband * 16.0;
+}
+
+void require_solution_memory(const RotorModel& model, const PreparedTables& tables,
+                             const std::string& where) {
+  require_memory(solution_memory(model, tables), where,
+                 "macierze pasmowe: ndof=" + std::to_string(model.ndof) +
+                     ", szerokosc pasma mband=" + std::to_string(tables.mband) +
+                     ", ktora rosnie z roznica numerow wezlow polaczonych elementem,"
+                     " lozyskiem lub uszczelnieniem");
+}
+
 void solve_forced_response(const RotorModel& model, const PreparedTables& tables,
                            SolutionVectors& solution, const SolverUnits& units) {
+  // Refused before any band matrix is created.
+  require_solution_memory(model, tables, "");
   const int ndof = model.ndof;
   const double omega = tables.omega;
 

@@ -196,7 +196,8 @@ TEST_F(TextFileTest, FailureToCreateNamesThePath) {
     TextFile::start_fresh(p);
     FAIL() << "no error";
   } catch (const FileError& e) {
-    EXPECT_EQ(std::string(e.what()), "nie mozna utworzyc pliku " + p);
+    EXPECT_EQ(std::string(e.what()), "nie mozna utworzyc pliku " + p + ": brak katalogu " +
+                                         path("no_such_dir") + " (program nie tworzy katalogow)");
   }
 }
 
