@@ -1,0 +1,33 @@
+#include "tools/ellipse_table.h"
+
+#include "results/ellipse.h"
+#include "tools/csv.h"
+#include "tools/orbit_summary.h"
+
+namespace kormal::tools {
+
+const char* const kEllipseHeader =
+    "node,AEL semi-major axis [m 0-peak],BEL semi-minor axis [m 0-peak],GEL major axis angle [deg],"
+    "CEL focal distance [m],XA [m],YA [m],A [m],B [m],C [m],D [m],FAZA position at t=0 [deg],"
+    "whirl (forward if B*C-A*D>0)\n";
+
+std::string ellipse_table(const Array1<double>& amp, int nnode) {
+  std::string text = kEllipseHeader;
+  const auto length = [](double value) { return number_scientific(value, 9); };
+  const auto angle = [](double value) { return number_fixed(value, 4); };
+  for (int i = 1; i <= nnode; ++i) {
+    const OrbitCoefficients k = orbit_coefficients(amp(4 * i - 3), amp(4 * i - 2), amp(4 * i - 1), amp(4 * i));
+    if (is_fixed_node(k)) {
+      text += csv_line({std::to_string(i), "", "", "", "", "", "", "", "", "", "", "", "fixed"});
+      continue;
+    }
+    // The report's own ellipse, so that every value rounds to the printed one.
+    const Ellipse e = ellipse(k);
+    text += csv_line({std::to_string(i), length(e.ael), length(e.bel), angle(e.gel), length(e.cel), length(e.xa),
+                      length(e.ya), length(k.a), length(k.b), length(k.c), length(k.d), angle(e.faza),
+                      whirl_name(whirl_of(k))});
+  }
+  return text;
+}
+
+}  // namespace kormal::tools

@@ -1,0 +1,153 @@
+#include "tools/result_reading.h"
+
+#include <charconv>
+#include <cmath>
+#include <fstream>
+#include <string_view>
+#include <system_error>
+
+#include "driver/errors.h"
+#include "driver/free_format.h"
+#include "tools/csv.h"
+
+namespace kormal::tools {
+namespace {
+
+std::vector<std::string_view> tokens(std::string_view line) {
+  std::vector<std::string_view> out;
+  std::size_t i = 0;
+  while (i < line.size()) {
+    while (i < line.size() && (line[i] == ' ' || line[i] == '\t' || line[i] == '\r')) ++i;
+    const std::size_t start = i;
+    while (i < line.size() && line[i] != ' ' && line[i] != '\t' && line[i] != '\r') ++i;
+    if (i > start) out.push_back(line.substr(start, i - start));
+  }
+  return out;
+}
+
+std::string where(const std::string& path, int line) {
+  return "file " + path + ", line " + std::to_string(line) + ": ";
+}
+
+bool parse_csv_number(std::string_view text, double& value) {
+  const char* end = text.data() + text.size();
+  const auto result = std::from_chars(text.data(), end, value);
+  return !text.empty() && result.ec == std::errc() && result.ptr == end;
+}
+
+Whirl parse_whirl(std::string_view text) {
+  if (text == "forward") return Whirl::kForward;
+  if (text == "backward") return Whirl::kBackward;
+  return Whirl::kNone;
+}
+
+}  // namespace
+
+std::optional<std::vector<OrbitPoint>> read_orbit_file(const std::string& path) {
+  std::ifstream in(path);
+  if (!in) return std::nullopt;
+  std::vector<OrbitPoint> points;
+  std::string line;
+  int number = 0;
+  while (std::getline(in, line)) {
+    ++number;
+    const std::vector<std::string_view> t = tokens(line);
+    if (t.empty()) continue;
+    double values[4] = {0, 0, 0, 0};
+    if (t.size() != 4 || !parse_real(t[0], values[0]) || !parse_real(t[1], values[1]) ||
+        !parse_real(t[2], values[2]) || !parse_real(t[3], values[3])) {
+      throw InputError(where(path, number) + "expected the four numbers t x y alpha");
+    }
+    points.push_back(OrbitPoint{values[1], values[2], values[3]});
+  }
+  return points;
+}
+
+OrbitCoefficients fit_orbit(const std::vector<OrbitPoint>& points) {
+  OrbitCoefficients k;
+  std::size_t n = points.size();
+  if (n > 1 && std::fabs(points.back().alpha - points.front().alpha - 360.0) < 1e-6) --n;
+  if (n < 3) return k;
+  const double radian = 4.0 * std::atan(1.0) / 180.0;
+  for (std::size_t i = 0; i < n; ++i) {
+    const double tau = points[i].alpha * radian;
+    const double s = std::sin(tau);
+    const double c = std::cos(tau);
+    k.a += points[i].x * s;
+    k.b += points[i].x * c;
+    k.c += points[i].y * s;
+    k.d += points[i].y * c;
+  }
+  const double scale = 2.0 / static_cast<double>(n);
+  k.a *= scale;
+  k.b *= scale;
+  k.c *= scale;
+  k.d *= scale;
+  return k;
+}
+
+std::map<int, double> read_report_axes(const std::string& path) {
+  std::ifstream in(path);
+  if (!in) throw FileError("no report " + path + " (run kormalw first)");
+  static constexpr std::string_view kNodeLabel = "NUMER WEZLA = ";
+  static constexpr std::string_view kAxisLabel = "AEL=";
+  std::map<int, double> axes;
+  std::optional<int> node;
+  std::string line;
+  int number = 0;
+  while (std::getline(in, line)) {
+    ++number;
+    const std::size_t at = line.find(kNodeLabel);
+    if (at != std::string::npos) {
+      // The node number is edited I3; "***" (above 999) gives no usable number.
+      const std::vector<std::string_view> t = tokens(std::string_view(line).substr(at + kNodeLabel.size(), 3));
+      int value = 0;
+      node.reset();
+      if (t.size() == 1 && parse_integer(t[0], value)) node = value;
+      continue;
+    }
+    const std::size_t axis = line.find(kAxisLabel);
+    if (axis != std::string::npos && node) {
+      double value = 0.0;
+      const std::string_view field = std::string_view(line).substr(axis + kAxisLabel.size(), 10);
+      const std::vector<std::string_view> t = tokens(field);
+      if (t.size() != 1 || !parse_real(t[0], value)) {
+        throw InputError(where(path, number) + "expected the value of AEL");
+      }
+      axes[*node] = value;
+      node.reset();
+    }
+  }
+  return axes;
+}
+
+std::optional<SweepTable> read_sweep_table(const std::string& path) {
+  std::ifstream in(path);
+  if (!in) return std::nullopt;
+  SweepTable table;
+  std::string line;
+  int number = 0;
+  while (std::getline(in, line)) {
+    if (++number == 1) continue;  // the header
+    if (line.empty()) continue;
+    const std::vector<std::string_view> f = csv_fields(line);
+    double v[8] = {0, 0, 0, 0, 0, 0, 0, 0};
+    bool ok = f.size() == 9;
+    for (std::size_t i = 0; ok && i < 8; ++i) ok = parse_csv_number(f[i], v[i]);
+    if (!ok) throw InputError(where(path, number) + "expected a row of a sweep table");
+    OrbitSummary o;
+    o.amp_x = v[1];
+    o.phase_x = v[2];
+    o.amp_y = v[3];
+    o.phase_y = v[4];
+    o.ael = v[5];
+    o.bel = v[6];
+    o.gel = v[7];
+    o.whirl = parse_whirl(f[8]);
+    table.rpm.push_back(v[0]);
+    table.rows.push_back(o);
+  }
+  return table;
+}
+
+}  // namespace kormal::tools

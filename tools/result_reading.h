@@ -1,0 +1,41 @@
+#pragma once
+// Reading back what a run and a sweep left in wyn/: orbit files, the node
+// blocks of the report and the sweep tables.
+
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "results/ellipse.h"
+#include "tools/orbit_summary.h"
+
+namespace kormal::tools {
+
+struct OrbitPoint {
+  double x = 0, y = 0;  // [m]
+  double alpha = 0;     // angle turned since t = 0 [degree]
+};
+
+// The records of an orbit file (t x y alpha); an empty file gives no points,
+// a missing one nothing at all. A record that cannot be read throws InputError.
+std::optional<std::vector<OrbitPoint>> read_orbit_file(const std::string& path);
+
+// A, B, C, D of x = A sin tau + B cos tau, y = C sin tau + D cos tau from the
+// points of one revolution at equal steps (the last point, at 360 degrees,
+// repeats the first and is left out): the Fourier coefficients of the
+// fundamental, exact for a harmonic orbit up to the printed digits.
+OrbitCoefficients fit_orbit(const std::vector<OrbitPoint>& points);
+
+// The semi-major axis AEL of every moving node in the report, by node number
+// (a fixed node has no entry). Throws FileError when the report is missing.
+std::map<int, double> read_report_axes(const std::string& path);
+
+// A table written by the sweep, or nothing when the file is missing.
+struct SweepTable {
+  std::vector<double> rpm;
+  std::vector<OrbitSummary> rows;
+};
+std::optional<SweepTable> read_sweep_table(const std::string& path);
+
+}  // namespace kormal::tools

@@ -1,0 +1,31 @@
+#pragma once
+// The same case solved at a list of speeds: at each speed the whole system is
+// assembled and solved by the routines of the batch run, only omega changes.
+
+#include <functional>
+#include <vector>
+
+#include "driver/model.h"
+#include "solution/cband.h"
+#include "tools/orbit_summary.h"
+
+namespace kormal::tools {
+
+struct SweepResult {
+  std::vector<double> rpm;                             // ascending
+  std::vector<int> nodes;                              // the listed nodes, in list order
+  std::vector<std::vector<OrbitSummary>> node_rows;    // [listed node][speed]
+  std::vector<std::vector<OrbitSummary>> bearing_rows; // [bearing - 1][speed], journal minus housing
+};
+
+// Called after each speed with the number of speeds done, their total and the
+// speed just solved.
+using SweepProgress = std::function<void(std::size_t done, std::size_t total, double rpm)>;
+
+// Solves the model at every speed. A node of the list that is not a node of
+// the model, or a fixed node, has no motion. A solver failure writes its
+// message to `units` and throws SolverFailure naming the speed.
+SweepResult sweep(const RotorModel& model, const std::vector<double>& rpm, const SolverUnits& units,
+                  const SweepProgress& progress = {});
+
+}  // namespace kormal::tools

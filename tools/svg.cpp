@@ -1,0 +1,152 @@
+#include "tools/svg.h"
+
+#include <charconv>
+#include <cmath>
+#include <system_error>
+
+#include "tools/csv.h"
+
+namespace kormal::tools {
+namespace {
+
+constexpr const char* kStyle =
+    "<style>\n"
+    "text { font-family: sans-serif; font-size: 12px; fill: #222; }\n"
+    ".title { font-size: 15px; font-weight: bold; }\n"
+    ".small { font-size: 10px; }\n"
+    ".frame { fill: none; stroke: #444; stroke-width: 1; }\n"
+    ".grid { stroke: #ddd; stroke-width: 1; }\n"
+    ".axis { stroke: #999; stroke-width: 1; }\n"
+    ".orbit { fill: none; stroke: #1f5fa8; stroke-width: 1.6; }\n"
+    ".major { stroke: #c0392b; stroke-width: 1.2; stroke-dasharray: 5 3; }\n"
+    ".start { fill: #c0392b; stroke: none; }\n"
+    ".shape { fill: none; stroke: #1f5fa8; stroke-width: 1.8; }\n"
+    ".node { fill: #1f5fa8; stroke: none; }\n"
+    ".bearing { fill: #666; stroke: none; }\n"
+    ".disk { stroke: #888; stroke-width: 3; }\n"
+    ".curve-x { fill: none; stroke: #1f5fa8; stroke-width: 1.5; }\n"
+    ".curve-y { fill: none; stroke: #2e8b57; stroke-width: 1.5; }\n"
+    ".curve-a { fill: none; stroke: #c0392b; stroke-width: 1.5; }\n"
+    ".operating { stroke: #555; stroke-width: 1; stroke-dasharray: 6 4; }\n"
+    ".peak { fill: none; stroke: #c0392b; stroke-width: 1.2; }\n"
+    "</style>\n";
+
+}  // namespace
+
+std::string svg_escape(std::string_view text) {
+  std::string out;
+  for (char c : text) {
+    switch (c) {
+      case '&': out += "&amp;"; break;
+      case '<': out += "&lt;"; break;
+      case '>': out += "&gt;"; break;
+      case '"': out += "&quot;"; break;
+      default: out += c;
+    }
+  }
+  return out;
+}
+
+std::string px(double value) { return number_fixed(value, 2); }
+
+std::string tick_label(double value) {
+  if (std::fabs(value) < 1e-300) return "0";
+  char buffer[32];
+  const auto result = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::general, 6);
+  return result.ec == std::errc() ? std::string(buffer, result.ptr) : std::string("?");
+}
+
+Svg::Svg(double width, double height, std::string_view title) {
+  out_ = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
+  out_ += "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"" + px(width) + "\" height=\"" + px(height) +
+          "\" viewBox=\"0 0 " + px(width) + " " + px(height) + "\">\n";
+  out_ += "<title>" + svg_escape(title) + "</title>\n";
+  out_ += kStyle;
+  out_ += "<rect x=\"0\" y=\"0\" width=\"" + px(width) + "\" height=\"" + px(height) + "\" fill=\"white\"/>\n";
+}
+
+void Svg::line(Point2 a, Point2 b, std::string_view css_class) {
+  out_ += "<line class=\"" + std::string(css_class) + "\" x1=\"" + px(a.x) + "\" y1=\"" + px(a.y) + "\" x2=\"" +
+          px(b.x) + "\" y2=\"" + px(b.y) + "\"/>\n";
+}
+
+void Svg::path(const std::vector<Point2>& points, bool closed, std::string_view css_class, std::string_view id) {
+  std::string d;
+  bool pen_down = false;
+  for (const Point2& p : points) {
+    if (std::isnan(p.x) || std::isnan(p.y)) {
+      pen_down = false;
+      continue;
+    }
+    if (!d.empty()) d += ' ';
+    d += pen_down ? "L" : "M";
+    d += px(p.x) + " " + px(p.y);
+    pen_down = true;
+  }
+  if (d.empty()) return;
+  if (closed) d += " Z";
+  out_ += "<path class=\"" + std::string(css_class) + "\"";
+  if (!id.empty()) out_ += " id=\"" + svg_escape(id) + "\"";
+  out_ += " d=\"" + d + "\"/>\n";
+}
+
+void Svg::circle(Point2 centre, double radius, std::string_view css_class) {
+  out_ += "<circle class=\"" + std::string(css_class) + "\" cx=\"" + px(centre.x) + "\" cy=\"" + px(centre.y) +
+          "\" r=\"" + px(radius) + "\"/>\n";
+}
+
+void Svg::text(Point2 at, std::string_view content, std::string_view css_class, std::string_view anchor) {
+  out_ += "<text";
+  if (!css_class.empty()) out_ += " class=\"" + std::string(css_class) + "\"";
+  out_ += " x=\"" + px(at.x) + "\" y=\"" + px(at.y) + "\"";
+  if (anchor != "start") out_ += " text-anchor=\"" + std::string(anchor) + "\"";
+  out_ += ">" + svg_escape(content) + "</text>\n";
+}
+
+void Svg::raw(std::string_view element) {
+  out_ += element;
+  out_ += '\n';
+}
+
+std::string Svg::finish() { return out_ + "</svg>\n"; }
+
+std::vector<double> nice_ticks(double lo, double hi, int target) {
+  if (!(hi > lo)) {
+    const double half = lo == 0.0 ? 1.0 : std::fabs(lo) * 0.5;
+    lo -= half;
+    hi += half;
+  }
+  const double raw = (hi - lo) / target;
+  const double magnitude = std::pow(10.0, std::floor(std::log10(raw)));
+  const double norm = raw / magnitude;
+  const double m = norm < 1.5 ? 1.0 : norm < 3.0 ? 2.0 : norm < 7.0 ? 5.0 : 10.0;
+  const double step = m * magnitude;
+  const double first = std::floor(lo / step * (1.0 + 1e-12));
+  const double last = std::ceil(hi / step * (1.0 - 1e-12));
+  std::vector<double> ticks;
+  for (double i = first; i <= last + 0.5; i += 1.0) ticks.push_back(i * step);
+  return ticks;
+}
+
+void draw_frame(Svg& svg, const Frame& f, const std::vector<double>& x_ticks, const std::vector<double>& y_ticks,
+                std::string_view x_caption, std::string_view y_caption) {
+  for (double x : x_ticks) {
+    const double p = f.map_x(x);
+    svg.line({p, f.top}, {p, f.top + f.height}, "grid");
+    svg.text({p, f.top + f.height + 15}, tick_label(x), "small", "middle");
+  }
+  for (double y : y_ticks) {
+    const double p = f.map_y(y);
+    svg.line({f.left, p}, {f.left + f.width, p}, "grid");
+    svg.text({f.left - 5, p + 4}, tick_label(y), "small", "end");
+  }
+  svg.raw("<rect class=\"frame\" x=\"" + px(f.left) + "\" y=\"" + px(f.top) + "\" width=\"" + px(f.width) +
+          "\" height=\"" + px(f.height) + "\"/>");
+  if (!x_caption.empty()) svg.text({f.left + f.width / 2, f.top + f.height + 32}, x_caption, "", "middle");
+  if (!y_caption.empty()) {
+    svg.raw("<text x=\"0\" y=\"0\" text-anchor=\"middle\" transform=\"translate(" + px(f.left - 52) + "," +
+            px(f.top + f.height / 2) + ") rotate(-90)\">" + svg_escape(y_caption) + "</text>");
+  }
+}
+
+}  // namespace kormal::tools

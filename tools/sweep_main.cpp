@@ -1,0 +1,110 @@
+// kormalw-sweep: the case of dan/aanazwa solved over a range of speeds.
+//
+//   kormalw-sweep --rpm FROM:TO:STEP
+//   kormalw-sweep --rpm 3000,4000,6000
+//
+// Run in the working directory of the case, as kormalw. Writes into wyn/ a
+// table per listed node and per bearing and the peaks of the listed nodes
+// (see sweep_files.h); exit status 0 success, 2 bad input or arguments,
+// 3 solver failure at one of the speeds.
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstring>
+#include <new>
+#include <string>
+
+#include "driver/errors.h"
+#include "driver/job.h"
+#include "driver/text_file.h"
+#include "tools/csv.h"
+#include "tools/speed_list.h"
+#include "tools/speed_sweep.h"
+#include "tools/sweep_files.h"
+
+namespace {
+
+using namespace kormal;
+using namespace kormal::tools;
+
+constexpr const char* kUsage =
+    "usage: kormalw-sweep --rpm FROM:TO:STEP | --rpm RPM1,RPM2,...\n"
+    "  solves the case named in dan/aanazwa at every speed and writes\n"
+    "  wyn/NAME.sweep.nodeN.csv, wyn/NAME.sweep.bearingK.csv, wyn/NAME.sweep.peaks.csv\n";
+
+// Sweeps of this many speeds or more report their progress on stderr, ten
+// times in all: in place on a terminal, one line each otherwise.
+constexpr std::size_t kLongSweep = 200;
+
+void report_progress(std::size_t done, std::size_t total, double rpm) {
+  if (total < kLongSweep) return;
+  const std::size_t tenth = total / 10;
+  if (done % tenth != 0 && done != total) return;
+  static const bool terminal = ::isatty(STDERR_FILENO) != 0;
+  const std::string line = "kormalw-sweep: " + std::to_string(done) + "/" + std::to_string(total) +
+                           " speeds, " + number_shortest(rpm) + " rpm";
+  std::fprintf(stderr, terminal ? "\r%s%s" : "%s%s", line.c_str(),
+               terminal ? (done == total ? "\n" : "") : "\n");
+  std::fflush(stderr);
+}
+
+int run(const std::string& speeds_text) {
+  const std::vector<double> speeds = parse_speed_list(speeds_text);
+  const std::string name = read_job_name();
+  const RotorModel model = read_case(name);
+
+  TextFile console = TextFile::console();
+  TextFile log = TextFile::start_fresh(sweep_log_path(name));
+  const SweepResult result = sweep(model, speeds, SolverUnits{console, log}, report_progress);
+  write_sweep_files(name, result, model.rpm);
+
+  log.write_line("kormalw-sweep: " + std::to_string(speeds.size()) + " speeds from " +
+                 number_shortest(speeds.front()) + " to " + number_shortest(speeds.back()) + " rpm, " +
+                 std::to_string(result.nodes.size()) + " listed nodes, " +
+                 std::to_string(result.bearing_rows.size()) + " bearings: completed");
+  log.close();
+  console.close();
+  return kSuccess;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::string speeds;
+  for (int i = 1; i < argc; ++i) {
+    if (std::strcmp(argv[i], "--rpm") == 0 && i + 1 < argc && speeds.empty()) {
+      speeds = argv[++i];
+    } else if (std::strncmp(argv[i], "--rpm=", 6) == 0 && speeds.empty()) {
+      speeds = argv[i] + 6;
+    } else if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0) {
+      std::fputs(kUsage, stdout);
+      return kSuccess;
+    } else {
+      std::fprintf(stderr, "kormalw-sweep: unexpected argument '%s'\n%s", argv[i], kUsage);
+      return kBadInput;
+    }
+  }
+  if (speeds.empty()) {
+    std::fprintf(stderr, "kormalw-sweep: the speeds are missing\n%s", kUsage);
+    return kBadInput;
+  }
+  try {
+    return run(speeds);
+  } catch (const BadArgument& e) {
+    std::fprintf(stderr, "kormalw-sweep: --rpm: %s\n%s", e.what(), kUsage);
+    return kBadInput;
+  } catch (const SolverFailure& e) {
+    std::fprintf(stderr, "kormalw-sweep: %s\n", e.what());
+    return kSolverFailure;
+  } catch (const InputError& e) {
+    std::fprintf(stderr, "kormalw-sweep: bad input: %s\n", e.what());
+    return kBadInput;
+  } catch (const FileError& e) {
+    std::fprintf(stderr, "kormalw-sweep: file error: %s\n", e.what());
+    return kBadInput;
+  } catch (const std::bad_alloc&) {
+    std::fprintf(stderr, "kormalw-sweep: out of memory\n");
+    return kBadInput;
+  }
+}
