@@ -1,0 +1,454 @@
+// The speed sweep: its list of speeds, the peak analysis on curves whose
+// half-power points are known by hand, a Jeffcott rotor against its closed
+// form, and the sweep at a case's own speed against the batch run's results.
+
+#include <gtest/gtest.h>
+
+#ifdef KORMAL_TOOLS_BUILT
+
+#include <cmath>
+#include <cstdlib>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "driver/model.h"
+#include "driver/preparation.h"
+#include "driver/text_editing.h"
+#include "driver/text_file.h"
+#include "tests/case_runner.h"
+#include "tools/csv.h"
+#include "tools/peaks.h"
+#include "tools/speed_list.h"
+#include "tools/speed_sweep.h"
+#include "tools/sweep_files.h"
+
+namespace kormal::tools {
+namespace {
+
+namespace fs = std::filesystem;
+using kormal::testing::read_file;
+using kormal::testing::ScratchCase;
+
+// ---------------------------------------------------------------- speeds
+
+TEST(SpeedList, RangesAndLists) {
+  struct Case {
+    const char* text;
+    std::vector<double> expected;
+  };
+  const Case cases[] = {
+      {"1000:2000:250", {1000, 1250, 1500, 1750, 2000}},
+      {"1000:1900:250", {1000, 1250, 1500, 1750}},   // TO not reached
+      {"0:0.3:0.1", {0, 0.1, 0.2, 0.30000000000000004}},  // FROM + i STEP, the last within the range
+      {"6000", {6000}},
+      {"3000,1000,2000,1000", {1000, 2000, 3000}},   // sorted, repeats dropped
+      {"5:5:1", {5}},
+  };
+  for (const Case& c : cases) {
+    const std::vector<double> speeds = parse_speed_list(c.text);
+    ASSERT_EQ(speeds.size(), c.expected.size()) << c.text;
+    for (std::size_t i = 0; i < speeds.size(); ++i) EXPECT_DOUBLE_EQ(speeds[i], c.expected[i]) << c.text;
+  }
+  // 1000 steps of 0.1 do not drift: the last speed is 100 to the last bit.
+  const std::vector<double> fine = parse_speed_list("0:100:0.1");
+  ASSERT_EQ(fine.size(), 1001u);
+  EXPECT_EQ(fine.back(), 100.0);
+}
+
+TEST(SpeedList, RefusesWhatIsNotASweep) {
+  for (const char* text : {"", "abc", "1000:500:10", "1000:2000:0", "1000:2000", "1:2:3:4", "-5", "1,,2",
+                           "1000:2000:-10", "6000rpm", "nan", "0:1e12:1e-3"}) {
+    EXPECT_THROW(parse_speed_list(text), BadArgument) << '"' << text << '"';
+  }
+}
+
+// ---------------------------------------------------------------- peaks
+
+// a = rpm up to 5, then 10 - rpm: half power 5/sqrt2 is reached at
+// N1 = 5/sqrt2 and N2 = 10 - 5/sqrt2, both on straight flanks, so the linear
+// interpolation is exact: AF = 5 / (10 - 10/sqrt2).
+TEST(Peaks, TriangleHasItsHalfPowerPointsOnTheFlanks) {
+  std::vector<double> rpm, a;
+  for (int i = 0; i <= 10; ++i) {
+    rpm.push_back(i);
+    a.push_back(i <= 5 ? i : 10 - i);
+  }
+  const std::vector<Peak> peaks = find_peaks(rpm, a, 4.0);
+  ASSERT_EQ(peaks.size(), 1u);
+  const double root2 = std::sqrt(2.0);
+  EXPECT_EQ(peaks[0].rpm, 5.0);
+  EXPECT_EQ(peaks[0].amplitude, 5.0);
+  ASSERT_TRUE(peaks[0].n1 && peaks[0].n2 && peaks[0].amplification && peaks[0].margin);
+  EXPECT_NEAR(*peaks[0].n1, 5.0 / root2, 1e-12);
+  EXPECT_NEAR(*peaks[0].n2, 10.0 - 5.0 / root2, 1e-12);
+  EXPECT_NEAR(*peaks[0].amplification, 5.0 / (10.0 - 10.0 / root2), 1e-12);
+  EXPECT_NEAR(*peaks[0].margin, 25.0, 1e-12);  // |5 - 4| / 4
+}
+
+TEST(Peaks, HalfPowerPointsMustLieWithinTheSweepAndTheMode) {
+  struct Case {
+    const char* what;
+    std::vector<double> a;  // at rpm 0, 1, 2, ...
+    std::size_t peaks;
+    bool first_has_af;
+  };
+  const Case cases[] = {
+      // The curve starts above the half-power level: no N1, no factor.
+      {"starts high", {5, 5.5, 6, 5, 1}, 1, false},
+      // Two modes whose dip (8) stays above the half-power level of either.
+      {"close modes", {0, 6, 10, 8, 9, 5, 0}, 2, false},
+      // The same two modes well apart: both factors determined.
+      {"separate modes", {0, 6, 10, 6, 1, 6, 9, 5, 0}, 2, true},
+      // Rising at the end of the sweep is not a peak; neither is the first point.
+      {"rising", {9, 1, 2, 3, 4}, 0, false},
+      // A flat top counts once, at its first point.
+      {"flat top", {0, 8, 8, 8, 0}, 1, true},
+      {"all zero", {0, 0, 0, 0}, 0, false},
+  };
+  for (const Case& c : cases) {
+    std::vector<double> rpm;
+    for (std::size_t i = 0; i < c.a.size(); ++i) rpm.push_back(static_cast<double>(i));
+    const std::vector<Peak> peaks = find_peaks(rpm, c.a, 0.0);
+    ASSERT_EQ(peaks.size(), c.peaks) << c.what;
+    if (peaks.empty()) continue;
+    EXPECT_EQ(peaks[0].amplification.has_value(), c.first_has_af) << c.what;
+    EXPECT_FALSE(peaks[0].margin.has_value()) << c.what << ": no operating speed, no margin";
+  }
+  // Flat top 0, 8, 8, 8, 0: Nc at rpm 1; level 8/sqrt2 = 5.657 crossed at
+  // 0.7071 and 3.2929: AF = 1 / 2.5858.
+  const std::vector<Peak> flat = find_peaks({0, 1, 2, 3, 4}, {0, 8, 8, 8, 0}, 0.0);
+  ASSERT_TRUE(flat[0].amplification);
+  EXPECT_NEAR(*flat[0].n1, 1.0 / std::sqrt(2.0), 1e-12);
+  EXPECT_NEAR(*flat[0].n2, 4.0 - 1.0 / std::sqrt(2.0), 1e-12);
+  EXPECT_EQ(flat[0].rpm, 1.0);
+}
+
+// ---------------------------------------------------------------- Jeffcott
+
+// A light shaft of ten equal elements on two very stiff bearings with a thin
+// disk at midspan: k = 48 EI / L^3, M the disk mass, c = beta k (the damping
+// is beta K), zeta = c / (2 sqrt(k M)), critical speed sqrt(k/M).
+constexpr int kElements = 10;
+constexpr double kSpan = 1.0, kShaftD = 0.05, kE = 2.1e11;
+constexpr double kDiskD = 0.3, kDiskH = 0.03, kDiskRho = 7800.0;
+
+RotorModel jeffcott(double beta, double rpm) {
+  RotorModel m;
+  m.nelem = kElements; m.nbear = 2; m.ndisk = 1; m.nunb = 1; m.nseal = 0; m.ityp = 0;
+  m.ntra = 1;
+  m.allocate();
+  m.emod = kE; m.ro = 1.0e-3; m.rod = kDiskRho; m.pois = 0.3; m.alfa = 0.0; m.beta = beta; m.rpm = rpm;
+  // Shaft 1, 4, 5, ..., 13; housing and ground after each journal.
+  const int shaft[kElements + 1] = {1, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13};
+  for (int k = 1; k <= kElements; ++k) {
+    m.nw(k, 1) = shaft[k - 1];
+    m.nw(k, 2) = shaft[k];
+    m.l(k) = kSpan / kElements;
+    m.dzm(k) = m.dzb(k) = kShaftD;
+    m.dwm(k) = m.dwb(k) = 0.0;
+  }
+  const int middle = shaft[kElements / 2];
+  m.nwd(1) = middle; m.sdz(1) = kDiskD; m.sdw(1) = 0.0; m.gd(1) = kDiskH;
+  const int journal[2] = {1, 13}, housing[2] = {2, 14}, ground[2] = {3, 15};
+  for (int k = 1; k <= 2; ++k) {
+    m.mp(k) = 0.0;
+    m.nl(k, 1) = journal[k - 1]; m.nl(k, 2) = housing[k - 1];
+    m.nf(k, 1) = housing[k - 1]; m.nf(k, 2) = ground[k - 1];
+    m.kxx(k) = m.kyy(k) = m.fkxx(k) = m.fkyy(k) = -1.0e14;  // a positive spring of 1e14 N/m
+  }
+  m.now(1) = middle; m.mnw(1) = 1.0e-3; m.rnw(1) = 0.1; m.fi(1) = 30.0;
+  m.nwtra(1) = middle;
+  return m;
+}
+
+class JeffcottSweep : public ::testing::TestWithParam<double> {
+ protected:
+  void SetUp() override {
+    dir_ = fs::temp_directory_path() / ("kormalw-sweep-jeffcott-" + std::to_string(::getpid()));
+    fs::create_directories(dir_);
+  }
+  void TearDown() override { fs::remove_all(dir_); }
+  fs::path dir_;
+};
+
+TEST_P(JeffcottSweep, PeaksAtTheCriticalSpeedWithAFOfOneOverTwoZeta) {
+  const double beta = GetParam();
+  const double pi = 4.0 * std::atan(1.0);
+  const double k = 48.0 * kE * pi * std::pow(kShaftD, 4) / 64.0 / std::pow(kSpan, 3);
+  const double mass = pi * kDiskRho * kDiskD * kDiskD * kDiskH / 4.0;
+  const double zeta = beta * k / (2.0 * std::sqrt(k * mass));
+  const double critical = std::sqrt(k / mass) * 30.0 / pi;  // 4129 rpm
+
+  const double step = 5.0;
+  const RotorModel model = jeffcott(beta, 4000.0);
+  TextFile console = TextFile::start_fresh((dir_ / "console.txt").string());
+  TextFile log = TextFile::start_fresh((dir_ / "sweep.log").string());
+  const SweepResult result = sweep(model, parse_speed_list("3000:5500:5"), SolverUnits{console, log});
+  ASSERT_EQ(result.node_rows.size(), 1u);
+
+  std::vector<double> ael;
+  for (const OrbitSummary& o : result.node_rows[0]) ael.push_back(o.ael);
+  const std::vector<Peak> peaks = find_peaks(result.rpm, ael, model.rpm);
+  ASSERT_EQ(peaks.size(), 1u);
+  const Peak& p = peaks[0];
+
+  // The unbalance force grows with omega^2, which moves the largest response
+  // from sqrt(k/M) up to sqrt(k/M) / sqrt(1 - 2 zeta^2) (2 rpm for zeta 0.02,
+  // 12 rpm for 0.05); the sweep finds it to half a step.
+  EXPECT_NEAR(p.rpm, critical / std::sqrt(1.0 - 2.0 * zeta * zeta), step / 2) << "closed form " << critical;
+
+  // The half-power method reads 1/(2 zeta) from a curve that is not quite the
+  // symmetric resonance of the textbook: on m e w^2 / |k - M w^2 + i w c| it
+  // comes out low by about 4 zeta^2 (0.19 % and 1.2 % here, from the closed
+  // form at a resolution of 0.01 rpm). The step of 5 rpm adds at most
+  // step/N_c (0.12 %) through the sampled peak speed and level.
+  ASSERT_TRUE(p.amplification);
+  const double expected = 1.0 / (2.0 * zeta);
+  EXPECT_NEAR(*p.amplification, expected, expected * (5.0 * zeta * zeta + step / critical))
+      << "zeta " << zeta;
+  // and it is low, not high.
+  EXPECT_LT(*p.amplification, expected);
+
+  // An isotropic rotor: circular orbit, forward whirl, at every speed. The
+  // unbalance force in x leads the one in y by 1.5707 rad, not pi/2: that
+  // adds a backward circle of (pi/2 - 1.5707)/2 = 4.8e-5 of the forward one,
+  // so AEL - BEL = 9.6e-5 AEL; 1.5e-4 bounds it.
+  for (const OrbitSummary& o : result.node_rows[0]) {
+    EXPECT_NEAR(o.bel, o.ael, 1.5e-4 * o.ael);
+    EXPECT_EQ(o.whirl, Whirl::kForward);
+  }
+  // Separation margin from the model's own 4000 rpm.
+  ASSERT_TRUE(p.margin);
+  EXPECT_NEAR(*p.margin, std::fabs(p.rpm - 4000.0) / 40.0, 1e-9);
+}
+
+// zeta = 0.0216 and 0.054.
+INSTANTIATE_TEST_SUITE_P(Damping, JeffcottSweep, ::testing::Values(1.0e-4, 2.5e-4));
+
+// ---------------------------------------------------------------- whole runs
+
+// Runs a program of the suite in the scratch working directory.
+int run_tool(const ScratchCase& run, const std::string& program, const std::string& arguments) {
+  const std::string command = "cd '" + run.root().string() + "' && '" + program + "' " + arguments +
+                              " > tool-out.txt 2> tool-err.txt";
+  const int raw = std::system(command.c_str());
+  return WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+}
+
+std::vector<std::string> lines_of(const std::string& text) {
+  std::vector<std::string> lines;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  return lines;
+}
+
+// The fields of one node block of the report: the texts as printed.
+struct ReportBlock {
+  std::string ael, bel, gel;
+  double a = 0, b = 0, c = 0, d = 0;
+};
+
+std::string field_after(const std::string& line, const std::string& label, std::size_t width) {
+  const std::size_t at = line.find(label);
+  EXPECT_NE(at, std::string::npos) << label << " in " << line;
+  return at == std::string::npos ? std::string() : line.substr(at + label.size(), width);
+}
+
+std::map<int, ReportBlock> report_blocks(const std::string& report) {
+  std::map<int, ReportBlock> blocks;
+  const std::vector<std::string> lines = lines_of(report);
+  for (std::size_t i = 0; i + 5 < lines.size(); ++i) {
+    if (lines[i].find("NUMER WEZLA = ") == std::string::npos || lines[i + 1].find("AEL=") == std::string::npos) {
+      continue;
+    }
+    const int node = std::stoi(field_after(lines[i], "NUMER WEZLA = ", 3));
+    ReportBlock b;
+    b.ael = field_after(lines[i + 1], "AEL=", 10);
+    b.bel = field_after(lines[i + 1], "BEL=", 10);
+    b.gel = field_after(lines[i + 2], "GEL=", 7);
+    b.a = std::stod(field_after(lines[i + 4], "A=", 10));
+    b.b = std::stod(field_after(lines[i + 4], "B=", 10));
+    b.c = std::stod(field_after(lines[i + 4], "C=", 10));
+    b.d = std::stod(field_after(lines[i + 4], "D=", 10));
+    blocks[node] = b;
+  }
+  return blocks;
+}
+
+// Half a unit in the last of the 4 digits of an E10.4 field holding `printed`.
+double half_digit(double printed) {
+  if (printed == 0.0) return 1e-20;  // only an exact zero prints as 0.0000E+00
+  return 0.5e-4 * std::pow(10.0, std::floor(std::log10(std::fabs(printed))) + 1.0) * (1.0 + 1e-9);
+}
+
+std::vector<std::vector<std::string>> csv_rows(const std::string& text) {
+  std::vector<std::vector<std::string>> rows;
+  for (const std::string& line : lines_of(text)) {
+    std::vector<std::string> row;
+    for (std::string_view f : csv_fields(line)) row.emplace_back(f);
+    rows.push_back(row);
+  }
+  return rows;
+}
+
+struct CaseSpeed {
+  const char* folder;  // below tests/data/cases, or "example"
+  const char* name;    // job name, 8 characters
+  const char* rpm;     // the case's own speed
+};
+
+class SweepAtOwnSpeed : public ::testing::TestWithParam<CaseSpeed> {};
+
+TEST_P(SweepAtOwnSpeed, ReproducesTheBatchRun) {
+  const CaseSpeed c = GetParam();
+  const fs::path folder = std::string(c.folder) == "example" ? fs::path(KORMAL_EXAMPLES) / "rotor"
+                                                              : fs::path(KORMAL_TEST_DATA) / "cases" / c.folder;
+  ScratchCase run(std::string("sweep-") + c.folder);
+  run.copy_inputs_from(folder);
+  ASSERT_EQ(run.run(), 0) << run.errors();
+  const auto batch = run.results();
+
+  ASSERT_EQ(run_tool(run, KORMAL_SWEEP_EXE, std::string("--rpm ") + c.rpm), 0)
+      << read_file(run.root() / "tool-err.txt");
+  const auto after = run.results();
+  // Every byte of the batch run's files is still there, unchanged.
+  for (const auto& [file, text] : batch) EXPECT_EQ(after.at(file), text) << file;
+  for (const auto& [file, text] : after) {
+    if (!batch.count(file)) {
+      EXPECT_NE(file.find(".sweep."), std::string::npos) << "unexpected " << file;
+    }
+  }
+
+  const std::string name = c.name;
+  const std::map<int, ReportBlock> blocks = report_blocks(batch.at(name + ".tra"));
+  // The amplitude table: rows "12X,I4,8X,E15.9", node rows first, then bearing rows.
+  std::vector<double> amplitude_rows;
+  for (const std::string& line : lines_of(batch.at(name + ".amp"))) {
+    if (line.size() == 39 && line.substr(0, 12) == std::string(12, ' ') && line.substr(16, 8) == std::string(8, ' ')) {
+      amplitude_rows.push_back(std::stod(line.substr(24)));
+    }
+  }
+
+  // The listed nodes are the node files of the batch run.
+  std::vector<int> listed;
+  for (const auto& [file, text] : batch) {
+    const std::string suffix = file.substr(name.size() + 1);
+    if (!suffix.empty() && suffix.find_first_not_of("0123456789") == std::string::npos) {
+      listed.push_back(std::stoi(suffix));
+    }
+  }
+  ASSERT_FALSE(listed.empty());
+  for (int node : listed) {
+    const std::string table = after.at(name + ".sweep.node" + std::to_string(node) + ".csv");
+    const auto rows = csv_rows(table);
+    ASSERT_EQ(rows.size(), 2u) << node;
+    EXPECT_EQ(rows[0][0], "rpm");
+    EXPECT_EQ(rows[0][1], "x amplitude [m 0-peak]");
+    const std::vector<std::string>& r = rows[1];
+    ASSERT_EQ(r.size(), 9u);
+    EXPECT_EQ(std::stod(r[0]), std::stod(c.rpm));
+    if (!blocks.count(node)) {  // a fixed node
+      EXPECT_EQ(std::stod(r[5]), 0.0);
+      EXPECT_EQ(r[8], "none");
+      continue;
+    }
+    const ReportBlock& b = blocks.at(node);
+    // The axes edited as the report edits them give the report's texts.
+    EXPECT_EQ(edit_e(std::stod(r[5]), 10, 4), b.ael) << "node " << node;
+    EXPECT_EQ(edit_e(std::stod(r[6]), 10, 4), b.bel) << "node " << node;
+    EXPECT_EQ(edit_f(std::stod(r[7]), 7, 2), b.gel) << "node " << node;
+    // Amplitude and phase give the printed coefficients to their 4 digits.
+    const double deg = 4.0 * std::atan(1.0) / 180.0;
+    const double ax = std::stod(r[1]), px = std::stod(r[2]) * deg, ay = std::stod(r[3]), py = std::stod(r[4]) * deg;
+    EXPECT_NEAR(ax * std::cos(px), b.a, half_digit(b.a)) << node;
+    EXPECT_NEAR(ax * std::sin(px), b.b, half_digit(b.b)) << node;
+    EXPECT_NEAR(ay * std::cos(py), b.c, half_digit(b.c)) << node;
+    EXPECT_NEAR(ay * std::sin(py), b.d, half_digit(b.d)) << node;
+  }
+
+  // Bearings: the amplitude table gives half the largest chord of the
+  // printed samples, 2.5 degrees apart: at most the semi-major axis (plus
+  // the rounding to 5 digits), at least AEL (1 - 0.0218^2 / 2) less rounding.
+  int bearing = 0;
+  while (after.count(name + ".sweep.bearing" + std::to_string(bearing + 1) + ".csv")) ++bearing;
+  ASSERT_GE(amplitude_rows.size(), static_cast<std::size_t>(bearing));
+  for (int k = 1; k <= bearing; ++k) {
+    const auto rows = csv_rows(after.at(name + ".sweep.bearing" + std::to_string(k) + ".csv"));
+    ASSERT_EQ(rows.size(), 2u);
+    const double ael = std::stod(rows[1][5]);
+    const double row = amplitude_rows[amplitude_rows.size() - static_cast<std::size_t>(bearing) +
+                                      static_cast<std::size_t>(k) - 1];
+    EXPECT_LE(row, ael * (1.0 + 1e-4)) << "bearing " << k;
+    EXPECT_GE(row, ael * (1.0 - 3e-4)) << "bearing " << k;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, SweepAtOwnSpeed,
+                         ::testing::Values(CaseSpeed{"example", "rotor001", "6000"},
+                                           CaseSpeed{"train", "train   ", "3000"},
+                                           CaseSpeed{"smoke", "smoke001", "3000"}),
+                         [](const auto& info) { return std::string(info.param.folder); });
+
+// The peak summary of a sweep of the example case across its first critical
+// speed agrees with the node tables it summarises.
+TEST(SweepFiles, PeakSummaryOfTheExampleCase) {
+  ScratchCase run("sweep-peaks");
+  run.copy_inputs_from(fs::path(KORMAL_EXAMPLES) / "rotor");
+  ASSERT_EQ(run_tool(run, KORMAL_SWEEP_EXE, "--rpm 4000:8000:10"), 0) << read_file(run.root() / "tool-err.txt");
+  const auto files = run.results();
+  const auto peaks = csv_rows(files.at("rotor001.sweep.peaks.csv"));
+  ASSERT_GE(peaks.size(), 2u);
+  EXPECT_EQ(peaks[0][2], "peak semi-major axis [m 0-peak]");
+  for (std::size_t i = 1; i < peaks.size(); ++i) {
+    const std::vector<std::string>& p = peaks[i];
+    ASSERT_EQ(p.size(), 9u);
+    const auto table = csv_rows(files.at("rotor001.sweep.node" + p[0] + ".csv"));
+    ASSERT_EQ(table.size(), 402u);  // header and 401 speeds
+    // The example's first mode is the only peak between 4000 and 8000 rpm:
+    // the critical speed is where the semi-major axis is largest.
+    std::size_t top = 1;
+    for (std::size_t r = 1; r < table.size(); ++r) {
+      if (std::stod(table[r][5]) > std::stod(table[top][5])) top = r;
+    }
+    EXPECT_EQ(p[1], table[top][0]) << "node " << p[0];
+    EXPECT_EQ(p[2], table[top][5]) << "node " << p[0];
+    const double nc = std::stod(p[1]), n1 = std::stod(p[3]), n2 = std::stod(p[4]);
+    EXPECT_LT(n1, nc);
+    EXPECT_GT(n2, nc);
+    EXPECT_NEAR(std::stod(p[5]), nc / (n2 - n1), 2e-3) << "node " << p[0];
+    EXPECT_EQ(p[6], std::stod(p[5]) < 2.5 ? "yes" : "no");
+    EXPECT_NEAR(std::stod(p[7]), std::fabs(nc - 6000.0) / 6000.0 * 100.0, 0.006);
+    EXPECT_EQ(p[8], "6000");
+  }
+}
+
+TEST(SweepProgram, ExitStatusAndMessages) {
+  struct Case {
+    const char* folder;
+    const char* arguments;
+    int status;
+    const char* message;
+  };
+  const Case cases[] = {
+      {"smoke", "", 2, "the speeds are missing"},
+      {"smoke", "--rpm 3000:1000:10", 2, "--rpm"},
+      {"smoke", "--rpm 1000 --extra", 2, "unexpected argument"},
+      {"badvalue", "--rpm 3000", 2, "bad input"},
+      {"zeropivot", "--rpm 1000,3000", 3, "(at 1000 rpm)"},
+  };
+  for (const Case& c : cases) {
+    ScratchCase run(std::string("sweep-status-") + c.folder);
+    run.copy_inputs_from(fs::path(KORMAL_TEST_DATA) / "cases" / c.folder);
+    EXPECT_EQ(run_tool(run, KORMAL_SWEEP_EXE, c.arguments), c.status) << c.folder << " " << c.arguments;
+    const std::string errors = read_file(run.root() / "tool-err.txt");
+    EXPECT_NE(errors.find(c.message), std::string::npos) << c.folder << " " << c.arguments << ": " << errors;
+  }
+}
+
+}  // namespace
+}  // namespace kormal::tools
+
+#else
+TEST(SpeedSweep, ToolsNotBuilt) { GTEST_SKIP() << "configure with KORMAL_TOOLS=ON"; }
+#endif
