@@ -7,12 +7,13 @@
 namespace kormal::tools {
 
 std::vector<ShaftStation> shaft_stations(const RotorModel& model) {
-  // Neighbours of every shaft node with the signed length to them: + towards
-  // the second node of the element.
+  // Neighbours of every shaft node with the length to them. A shaft is a chain
+  // of elements, whichever way round each element is given: positions add the
+  // lengths along the chain from one end.
   std::map<int, std::vector<std::pair<int, double>>> next;
   for (int k = 1; k <= model.nelem; ++k) {
     next[model.nw(k, 1)].emplace_back(model.nw(k, 2), model.l(k));
-    next[model.nw(k, 2)].emplace_back(model.nw(k, 1), -model.l(k));
+    next[model.nw(k, 2)].emplace_back(model.nw(k, 1), model.l(k));
   }
   std::map<int, double> z;
   double offset = 0.0;

@@ -1,6 +1,6 @@
 #pragma once
-// Axial positions of the shaft nodes, from the element lengths: element k runs
-// from node nw(k,1) to node nw(k,2) over l(k) metres.
+// Axial positions of the shaft nodes, from the element lengths: element k joins
+// nodes nw(k,1) and nw(k,2) over l(k) metres.
 
 #include <vector>
 

@@ -1,0 +1,270 @@
+// The plots and the CSV table of one run: the SVG files parse as XML and hold
+// one path per orbit, the orbit coefficients come back from the samples, the
+// shaft is laid out from its element lengths, and the ellipse table rounds to
+// the report's own fields.
+
+#include <gtest/gtest.h>
+
+#ifdef KORMAL_TOOLS_BUILT
+
+#include <cmath>
+#include <cstdlib>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "driver/model.h"
+#include "driver/text_editing.h"
+#include "tests/case_runner.h"
+#include "tools/csv.h"
+#include "tools/result_reading.h"
+#include "tools/shaft_line.h"
+#include "tools/svg.h"
+
+namespace kormal::tools {
+namespace {
+
+namespace fs = std::filesystem;
+using kormal::testing::read_file;
+using kormal::testing::ScratchCase;
+
+int run_tool(const ScratchCase& run, const std::string& program, const std::string& arguments) {
+  const std::string command = "cd '" + run.root().string() + "' && '" + program + "' " + arguments +
+                              " > tool-out.txt 2> tool-err.txt";
+  const int raw = std::system(command.c_str());
+  return WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+}
+
+std::vector<std::string> lines_of(const std::string& text) {
+  std::vector<std::string> lines;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  return lines;
+}
+
+std::size_t count_of(const std::string& text, const std::string& what) {
+  std::size_t n = 0;
+  for (std::size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
+  return n;
+}
+
+// Every file parsed by an XML parser that does not belong to this program.
+bool well_formed_xml(const std::vector<fs::path>& files, std::string& how) {
+  std::string list;
+  for (const fs::path& f : files) list += " '" + f.string() + "'";
+  if (std::system("python3 -c 'import xml.dom.minidom' > /dev/null 2>&1") == 0) {
+    how = "python3 xml.dom.minidom";
+    return std::system(("python3 -c 'import sys, xml.dom.minidom as m; [m.parse(f) for f in sys.argv[1:]]'" + list)
+                           .c_str()) == 0;
+  }
+  if (std::system("xmllint --version > /dev/null 2>&1") == 0) {
+    how = "xmllint";
+    return std::system(("xmllint --noout" + list).c_str()) == 0;
+  }
+  how = "none";
+  return true;
+}
+
+// ---------------------------------------------------------------- pieces
+
+TEST(Svg, EscapesTextAndClosesTheDocument) {
+  EXPECT_EQ(svg_escape("a<b & \"c\" > d"), "a&lt;b &amp; &quot;c&quot; &gt; d");
+  Svg svg(100, 50, "x < y");
+  svg.path({{0, 0}, {10, 0}, {std::nan(""), 0}, {20, 5}, {30, 5}}, false, "curve-x");
+  const std::string doc = svg.finish();
+  EXPECT_NE(doc.find("<title>x &lt; y</title>"), std::string::npos);
+  // A NaN point lifts the pen: two pieces in one path.
+  EXPECT_NE(doc.find("d=\"M0.00 0.00 L10.00 0.00 M20.00 5.00 L30.00 5.00\""), std::string::npos) << doc;
+  EXPECT_EQ(doc.substr(doc.size() - 7), "</svg>\n");
+}
+
+TEST(Svg, TicksAreRoundAndEncloseTheRange) {
+  struct Case {
+    double lo, hi;
+    int target;
+    std::vector<double> expected;
+  };
+  const Case cases[] = {
+      // 1.23e-5 / 5 = 2.46e-6: rounded to 2 times 1e-6.
+      {0, 1.23e-5, 5, {0, 2e-6, 4e-6, 6e-6, 8e-6, 1e-5, 1.2e-5, 1.4e-5}},
+      // (10990 - 1000) / 8 = 1249: rounded to 1 times 1000.
+      {1000, 10990, 8, {1000, 2000, 3000, 4000, 5000, 6000, 7000, 8000, 9000, 10000, 11000}},
+      // 2500 / 5 = 500: 5 times 100.
+      {3000, 5500, 5, {3000, 3500, 4000, 4500, 5000, 5500}},
+  };
+  for (const Case& c : cases) {
+    const std::vector<double> t = nice_ticks(c.lo, c.hi, c.target);
+    ASSERT_EQ(t.size(), c.expected.size()) << c.lo << ".." << c.hi;
+    for (std::size_t i = 0; i < t.size(); ++i) EXPECT_NEAR(t[i], c.expected[i], 1e-9 * c.hi) << i;
+  }
+  EXPECT_EQ(tick_label(6.000000000000001e-06), "6e-06");
+  EXPECT_EQ(tick_label(4500.0), "4500");
+}
+
+// x = A sin tau + B cos tau sampled as the orbit files are: alpha = 0, 2.5,
+// ..., 360 degrees. The fundamental of the samples gives A, B, C, D back.
+TEST(OrbitFit, RecoversTheCoefficientsFromTheSamples) {
+  const double a = 3e-6, b = -1e-6, c = 0.5e-6, d = 2e-6;
+  const double radian = 4.0 * std::atan(1.0) / 180.0;
+  std::vector<OrbitPoint> points;
+  for (int i = 0; i <= 144; ++i) {
+    const double alpha = 2.5 * i;
+    const double tau = alpha * radian;
+    points.push_back({a * std::sin(tau) + b * std::cos(tau), c * std::sin(tau) + d * std::cos(tau), alpha});
+  }
+  const OrbitCoefficients k = fit_orbit(points);
+  EXPECT_NEAR(k.a, a, 1e-18);
+  EXPECT_NEAR(k.b, b, 1e-18);
+  EXPECT_NEAR(k.c, c, 1e-18);
+  EXPECT_NEAR(k.d, d, 1e-18);
+  EXPECT_EQ(fit_orbit({}).a, 0.0);  // an empty orbit file: at rest
+}
+
+// Nodes 5 - 3 - 7 - 2 with element 2 given from its right node: positions
+// come from the lengths, in either direction of an element.
+TEST(ShaftLine, PositionsFromTheElementLengths) {
+  RotorModel m;
+  m.nelem = 3;
+  m.allocate();
+  const int nodes[3][2] = {{5, 3}, {7, 3}, {7, 2}};
+  const double lengths[3] = {0.2, 0.3, 0.25};
+  for (int k = 1; k <= 3; ++k) {
+    m.nw(k, 1) = nodes[k - 1][0];
+    m.nw(k, 2) = nodes[k - 1][1];
+    m.l(k) = lengths[k - 1];
+  }
+  const std::vector<ShaftStation> s = shaft_stations(m);
+  ASSERT_EQ(s.size(), 4u);
+  // Laid out from the lowest-numbered end, node 2.
+  const int order[4] = {2, 7, 3, 5};
+  const double z[4] = {0.0, 0.25, 0.55, 0.75};
+  for (int i = 0; i < 4; ++i) {
+    EXPECT_EQ(s[i].node, order[i]);
+    EXPECT_NEAR(s[i].z, z[i], 1e-15);
+  }
+}
+
+// ---------------------------------------------------------------- whole runs
+
+class ExamplePlots : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    run_ = new ScratchCase("plot-example");
+    run_->copy_inputs_from(fs::path(KORMAL_EXAMPLES) / "rotor");
+    ASSERT_EQ(run_->run(), 0);
+    ASSERT_EQ(run_tool(*run_, KORMAL_SWEEP_EXE, "--rpm 3000:9000:20"), 0);
+    ASSERT_EQ(run_tool(*run_, KORMAL_PLOT_EXE, ""), 0) << read_file(run_->root() / "tool-err.txt");
+    ASSERT_EQ(run_tool(*run_, KORMAL_PLOT_EXE, "--csv"), 0) << read_file(run_->root() / "tool-err.txt");
+  }
+  static void TearDownTestSuite() { delete run_; }
+  static std::string result(const std::string& name) { return read_file(run_->root() / "wyn" / name); }
+  static ScratchCase* run_;
+};
+ScratchCase* ExamplePlots::run_ = nullptr;
+
+TEST_F(ExamplePlots, EverySvgIsWellFormedXml) {
+  std::vector<fs::path> svgs;
+  for (const auto& entry : fs::directory_iterator(run_->root() / "wyn")) {
+    if (entry.path().extension() == ".svg") svgs.push_back(entry.path());
+  }
+  // orbits, shape, and a Bode and a polar plot for 5 listed nodes and 2 bearings.
+  EXPECT_EQ(svgs.size(), 2u + 2u * 7u);
+  std::string how;
+  EXPECT_TRUE(well_formed_xml(svgs, how)) << how;
+  if (how == "none") GTEST_SKIP() << "no XML parser on this machine";
+}
+
+TEST_F(ExamplePlots, OnePathPerOrbit) {
+  const std::string svg = result("rotor001.orbits.svg");
+  // 5 listed nodes and 2 bearings, all moving: 7 orbits, each with its major
+  // axis and its starting point.
+  EXPECT_EQ(count_of(svg, "<path class=\"orbit\""), 7u);
+  EXPECT_EQ(count_of(svg, "<line class=\"major\""), 7u);
+  EXPECT_EQ(count_of(svg, "<circle class=\"start\""), 7u);
+  for (const char* title : {">node 1<", ">node 22<", ">bearing 2 (journal 18 - housing 19)<"}) {
+    EXPECT_NE(svg.find(title), std::string::npos) << title;
+  }
+  // Each orbit path: a move, 143 lines to the other samples of the
+  // revolution, closed.
+  const std::size_t at = svg.find("<path class=\"orbit\"");
+  const std::string path = svg.substr(at, svg.find("/>", at) - at);
+  EXPECT_EQ(count_of(path, "M"), 1u);
+  EXPECT_EQ(count_of(path, "L"), 143u);
+  EXPECT_NE(path.find(" Z\""), std::string::npos);
+}
+
+TEST_F(ExamplePlots, ShapeHasEveryShaftNode) {
+  const std::string svg = result("rotor001.shape.svg");
+  EXPECT_EQ(count_of(svg, "<path class=\"shape\""), 1u);
+  EXPECT_EQ(count_of(svg, "<circle class=\"node\""), 17u);  // 16 elements
+  EXPECT_EQ(count_of(svg, "<path class=\"bearing\""), 2u);
+  EXPECT_EQ(count_of(svg, "<line class=\"disk\""), 3u);
+}
+
+TEST_F(ExamplePlots, BodeAndPolarFromTheSweep) {
+  const std::string bode = result("rotor001.bode.node8.svg");
+  EXPECT_EQ(count_of(bode, "<path class=\"curve-a\""), 1u);
+  EXPECT_EQ(count_of(bode, "<path class=\"curve-x\""), 2u);  // amplitude and phase
+  EXPECT_EQ(count_of(bode, "<line class=\"operating\""), 2u);
+  EXPECT_NE(bode.find("amplitude [m 0-peak]"), std::string::npos);
+  EXPECT_GE(count_of(bode, "<circle class=\"peak\""), 1u);
+  const std::string polar = result("rotor001.polar.bearing1.svg");
+  EXPECT_EQ(count_of(polar, "<path class=\"curve-x\""), 1u);
+  EXPECT_EQ(count_of(polar, "<path class=\"curve-y\""), 1u);
+  EXPECT_NE(polar.find(">6000 rpm<"), std::string::npos);
+}
+
+TEST_F(ExamplePlots, EllipseTableRoundsToTheReport) {
+  const std::vector<std::string> report = lines_of(result("rotor001.tra"));
+  const std::vector<std::string> table = lines_of(result("rotor001.ellipses.csv"));
+  ASSERT_EQ(table.size(), 1u + 22u);  // header and nnode = 16 + 1 + 2*2 + 1
+  EXPECT_EQ(table[0].substr(0, 36), "node,AEL semi-major axis [m 0-peak],");
+  std::size_t checked = 0;
+  for (std::size_t i = 0; i < report.size(); ++i) {
+    const std::size_t label = report[i].find("NUMER WEZLA = ");
+    if (label == std::string::npos) continue;
+    const int node = std::stoi(report[i].substr(label + 14, 3));
+    std::vector<std::string> row;
+    for (std::string_view f : csv_fields(table.at(static_cast<std::size_t>(node)))) row.emplace_back(f);
+    ASSERT_EQ(row.size(), 13u);
+    EXPECT_EQ(row[0], std::to_string(node));
+    if (report[i + 1].find("WEZEL UNIERUCHOMIONY") != std::string::npos) {
+      EXPECT_EQ(row[12], "fixed") << node;
+      EXPECT_EQ(row[1], "") << node;
+      ++checked;
+      continue;
+    }
+    const auto e = [&](int column) { return edit_e(std::stod(row[static_cast<std::size_t>(column)]), 10, 4); };
+    const auto f = [&](int column) { return edit_f(std::stod(row[static_cast<std::size_t>(column)]), 7, 2); };
+    const std::string expected_axes = "     POLOS DUZA ELIPSY AEL=" + e(1) + "   POLOS MALA ELIPSY BEL=" + e(2);
+    const std::string expected_angle = "     KAT POCH. OSI DUZEJ GEL=" + f(3) + "    OGNISKOWA ELIPSY CEL=" + e(4);
+    const std::string expected_end = "     WSPOLRZEDNE OSI DUZEJ XA=" + e(5) + "   YA=" + e(6);
+    const std::string expected_abcd = "     A=" + e(7) + "   B=" + e(8) + "   C=" + e(9) + "   D=" + e(10);
+    const std::string expected_faza = "     FAZA(tau=0)=" + f(11);
+    EXPECT_EQ(report[i + 1], expected_axes) << node;
+    EXPECT_EQ(report[i + 2], expected_angle) << node;
+    EXPECT_EQ(report[i + 3], expected_end) << node;
+    EXPECT_EQ(report[i + 4], expected_abcd) << node;
+    EXPECT_EQ(report[i + 5], expected_faza) << node;
+    // Whirl from the printed coefficients: forward when B C - A D > 0.
+    const double w = std::stod(row[8]) * std::stod(row[9]) - std::stod(row[7]) * std::stod(row[10]);
+    EXPECT_EQ(row[12], w > 0 ? "forward" : "backward") << node;
+    ++checked;
+  }
+  EXPECT_EQ(checked, 22u);
+}
+
+TEST(PlotProgram, NeedsTheResultsOfARun) {
+  ScratchCase run("plot-no-results");
+  run.copy_inputs_from(fs::path(KORMAL_EXAMPLES) / "rotor");
+  EXPECT_EQ(run_tool(run, KORMAL_PLOT_EXE, ""), 2);
+  EXPECT_NE(read_file(run.root() / "tool-err.txt").find("run kormalw first"), std::string::npos);
+  EXPECT_EQ(run_tool(run, KORMAL_PLOT_EXE, "--bogus"), 2);
+}
+
+}  // namespace
+}  // namespace kormal::tools
+
+#else
+TEST(Plots, ToolsNotBuilt) { GTEST_SKIP() << "configure with KORMAL_TOOLS=ON"; }
+#endif
