@@ -1,0 +1,51 @@
+#!/usr/bin/env bash
+# Seeds the fuzz corpora from the example case, the reference cases and the
+# regression inputs kept in tests/data/regressions/:
+#   OUT/case/         one whole case per seed (the format of case_input.h)
+#   OUT/free_format/  every input file, behind a byte that chooses the shape
+#                     of the records (see fuzz_free_format.cpp)
+# Usage: tests/fuzz/make_corpus.sh OUT
+set -euo pipefail
+out="$1"
+here="$(cd "$(dirname "$0")/../.." && pwd)"
+mkdir -p "$out/case" "$out/free_format"
+
+# A case folder (with dan/aanazwa) as one seed.
+case_seed() {
+  local dan="$1" target="$2"
+  local name
+  name="$(sed -n 10p "$dan/aanazwa" | cut -c1-8)"
+  name="$(printf '%-8s' "$name")"
+  {
+    cat "$dan/aanazwa"
+    for ext in dst wdy gab gaf gau; do
+      printf '@@\n'
+      [ -f "$dan/$name.$ext" ] && cat "$dan/$name.$ext"
+    done
+  } > "$target"
+}
+
+n=0
+for dan in "$here"/examples/*/dan "$here"/tests/data/cases/*/dan; do
+  [ -f "$dan/aanazwa" ] || continue
+  n=$((n + 1))
+  case_seed "$dan" "$out/case/seed-$n"
+done
+
+# A few record shapes: 1 to 8 items, integers and reals mixed, with or
+# without a header line first (bit 7).
+m=0
+for file in "$here"/examples/*/dan/* "$here"/tests/data/cases/*/dan/*; do
+  for shape in '\x3d' '\x06' '\x0f' '\x07' '\x88'; do
+    m=$((m + 1))
+    { printf "$shape"; cat "$file"; } > "$out/free_format/seed-$m"
+  done
+done
+
+# What the fuzzers found before: kept as seeds as well.
+for kind in case free_format; do
+  if [ -d "$here/tests/data/regressions/$kind" ]; then
+    cp "$here/tests/data/regressions/$kind"/* "$out/$kind/" 2>/dev/null || true
+  fi
+done
+echo "corpus: $(ls "$out/case" | wc -l) cases, $(ls "$out/free_format" | wc -l) files in $out"

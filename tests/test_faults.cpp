@@ -1,0 +1,513 @@
+// Faults and limits: whatever a hand-edited case holds and whatever the
+// machine refuses, a run ends with a message and a status, never by a signal,
+// a hang or a touch of memory outside an array.
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "driver/errors.h"
+#include "driver/input_file.h"
+#include "driver/memory_limit.h"
+#include "driver/model.h"
+#include "driver/model_input.h"
+#include "tests/case_runner.h"
+
+namespace kormal::testing {
+namespace {
+
+const fs::path kExample = fs::path(KORMAL_EXAMPLES) / "rotor";
+
+const std::vector<std::string> kInputFiles = {"aanazwa",      "rotor001.dst", "rotor001.wdy",
+                                              "rotor001.gab", "rotor001.gaf", "rotor001.gau"};
+
+std::vector<std::string> split_lines(const std::string& text) {
+  std::vector<std::string> lines;
+  std::size_t start = 0;
+  while (start < text.size()) {
+    const std::size_t end = text.find('\n', start);
+    lines.push_back(text.substr(start, end - start));
+    if (end == std::string::npos) break;
+    start = end + 1;
+  }
+  return lines;
+}
+
+std::string join_lines(const std::vector<std::string>& lines, std::size_t count) {
+  std::string text;
+  for (std::size_t i = 0; i < count; ++i) text += lines[i] + "\n";
+  return text;
+}
+
+// Status, console and messages of a run of the program in `dir`, through
+// /bin/sh with `limits` ("ulimit -n 64; " ...) before it, stopped after two
+// minutes: a hang fails the test instead of the suite.
+struct Outcome {
+  int status = -1;  // -1: ended by a signal or by the time limit
+  std::string console;
+  std::string errors;
+};
+
+Outcome run_with(const fs::path& dir, const std::string& limits) {
+  const std::string command = "cd '" + dir.string() + "' && timeout 120 /bin/sh -c '" + limits +
+                              "exec \"$0\"' '" + KORMAL_EXE + "' > console.txt 2> stderr.txt";
+  const int raw = std::system(command.c_str());
+  Outcome out;
+  if (WIFEXITED(raw) && WEXITSTATUS(raw) != 124) out.status = WEXITSTATUS(raw);
+  out.console = read_file(dir / "console.txt");
+  out.errors = read_file(dir / "stderr.txt");
+  return out;
+}
+
+// One line on stderr, from this program.
+void expect_one_message(const std::string& errors) {
+  EXPECT_EQ(std::count(errors.begin(), errors.end(), '\n'), 1) << errors;
+  EXPECT_EQ(errors.rfind("KORMAL-W: ", 0), 0u) << errors;
+}
+
+// ---------------------------------------------------------------------------
+// Every input file of the example cut off after each of its lines.
+
+class CutInput : public ::testing::TestWithParam<std::string> {};
+
+TEST_P(CutInput, EndsWithStatusTwoNamingTheFileAndTheMissingLine) {
+  const std::string file = GetParam();
+  const std::vector<std::string> lines = split_lines(read_file(kExample / "dan" / file));
+  ASSERT_GE(lines.size(), 10u);
+  for (std::size_t kept = 0; kept < lines.size(); ++kept) {
+    SCOPED_TRACE(file + " cut after line " + std::to_string(kept));
+    ScratchCase run("cut");
+    run.copy_inputs_from(kExample);
+    run.write_input(file, join_lines(lines, kept));
+    ASSERT_EQ(run.run(), 2) << run.errors();
+    const std::string where =
+        "plik dan/" + file + ", wiersz " + std::to_string(kept + 1) + ": koniec pliku";
+    EXPECT_NE(run.errors().find(where), std::string::npos) << run.errors();
+    expect_one_message(run.errors());
+    EXPECT_EQ(run.console().find("OBLICZENIA ZAKONCZONO"), std::string::npos);
+  }
+  // The whole file, for contrast: the example runs.
+  ScratchCase whole("whole");
+  whole.copy_inputs_from(kExample);
+  whole.write_input(file, join_lines(lines, lines.size()));
+  EXPECT_EQ(whole.run(), 0) << whole.errors();
+}
+
+INSTANTIATE_TEST_SUITE_P(ExampleFiles, CutInput, ::testing::ValuesIn(kInputFiles),
+                         [](const ::testing::TestParamInfo<std::string>& info) {
+                           std::string name = info.param;
+                           std::replace(name.begin(), name.end(), '.', '_');
+                           return name;
+                         });
+
+// ---------------------------------------------------------------------------
+// The first value of every data line of the example replaced by text; where
+// that value is an integer, also by one beyond 32 bits and by a real.
+
+struct Replacement {
+  std::string file;
+  std::size_t line;  // from 1
+  std::string value;
+  std::string expected;  // "liczby calkowitej" or "liczby"
+};
+
+std::vector<Replacement> replacements() {
+  std::vector<Replacement> cases;
+  for (const std::string& file : kInputFiles) {
+    if (file == "aanazwa") continue;
+    const std::vector<std::string> lines = split_lines(read_file(kExample / "dan" / file));
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+      const std::string& line = lines[i];
+      // Header lines of the example begin with a letter or are empty.
+      if (line.empty() || !(std::isdigit(static_cast<unsigned char>(line[0])) || line[0] == '-')) {
+        continue;
+      }
+      const std::string first = line.substr(0, line.find(' '));
+      const bool integer = first.find_first_not_of("-0123456789") == std::string::npos;
+      cases.push_back({file, i + 1, "x" + first, "liczby"});
+      if (integer) {
+        cases.push_back({file, i + 1, "2147483648", "liczby calkowitej"});
+        cases.push_back({file, i + 1, first + ".0", "liczby calkowitej"});
+      }
+    }
+  }
+  return cases;
+}
+
+TEST(ReplacedValue, EndsWithStatusTwoNamingTheFileAndTheLine) {
+  const std::vector<Replacement> cases = replacements();
+  // 36 data lines in the five files of the example, 30 of them led by an integer.
+  ASSERT_EQ(cases.size(), 36u + 2u * 30u);
+  for (const Replacement& c : cases) {
+    SCOPED_TRACE(c.file + " line " + std::to_string(c.line) + ": " + c.value);
+    ScratchCase run("value");
+    run.copy_inputs_from(kExample);
+    std::vector<std::string> lines = split_lines(read_file(kExample / "dan" / c.file));
+    std::string& line = lines[c.line - 1];
+    line.replace(0, line.find(' '), c.value);
+    run.write_input(c.file, join_lines(lines, lines.size()));
+    ASSERT_EQ(run.run(), 2) << run.errors();
+    const std::string where = "plik dan/" + c.file + ", wiersz " + std::to_string(c.line) +
+                              ": oczekiwano " + c.expected;
+    EXPECT_NE(run.errors().find(where), std::string::npos) << run.errors();
+    EXPECT_NE(run.errors().find("jest \"" + c.value + "\""), std::string::npos) << run.errors();
+    expect_one_message(run.errors());
+  }
+}
+
+// ---------------------------------------------------------------------------
+// The working directory.
+
+TEST(Directories, MissingResultDirectory) {
+  ScratchCase run("nowyn");
+  run.copy_inputs_from(kExample);
+  fs::remove_all(run.root() / "wyn");
+  EXPECT_EQ(run.run(), 2);
+  EXPECT_NE(run.errors().find("nie mozna utworzyc pliku wyn/rotor001.tra: brak katalogu wyn"),
+            std::string::npos)
+      << run.errors();
+  expect_one_message(run.errors());
+  EXPECT_EQ(run.console(), "");  // stopped before the banner
+}
+
+TEST(Directories, ResultDirectoryThatIsAFile) {
+  ScratchCase run("wynfile");
+  run.copy_inputs_from(kExample);
+  fs::remove_all(run.root() / "wyn");
+  write_file(run.root() / "wyn", "not a directory\n");
+  EXPECT_EQ(run.run(), 2);
+  EXPECT_NE(run.errors().find("nie mozna utworzyc pliku wyn/rotor001.tra: wyn nie jest katalogiem"),
+            std::string::npos)
+      << run.errors();
+  expect_one_message(run.errors());
+}
+
+TEST(Directories, InputDirectoryThatIsAFile) {
+  ScratchCase run("danfile");
+  fs::remove_all(run.root() / "dan");
+  write_file(run.root() / "dan", "not a directory\n");
+  EXPECT_EQ(run.run(), 2);
+  EXPECT_NE(run.errors().find("plik dan/aanazwa: nie mozna otworzyc pliku: czesc sciezki nie jest "
+                              "katalogiem"),
+            std::string::npos)
+      << run.errors();
+  expect_one_message(run.errors());
+  EXPECT_TRUE(run.results().empty());
+}
+
+TEST(Directories, InputFileThatIsADirectory) {
+  ScratchCase run("wdydir");
+  run.copy_inputs_from(kExample);
+  fs::remove(run.root() / "dan" / "rotor001.wdy");
+  fs::create_directory(run.root() / "dan" / "rotor001.wdy");
+  EXPECT_EQ(run.run(), 2);
+  EXPECT_NE(run.errors().find("plik dan/rotor001.wdy: to jest katalog, nie plik"), std::string::npos)
+      << run.errors();
+  expect_one_message(run.errors());
+}
+
+// A directory in the place of a result file cannot be removed (it is not
+// empty) nor opened as a file. The files started before it stay on disk.
+TEST(Directories, ResultFileThatCannotBeCreated) {
+  struct Blocked {
+    const char* file;
+    bool after_reading;  // started fresh after the input was read
+  };
+  for (const Blocked b : {Blocked{"rotor001.tra", false}, Blocked{"rotor001.amp", false},
+                          Blocked{"rotor001.cp2", true}, Blocked{"rotor001.15", true}}) {
+    SCOPED_TRACE(b.file);
+    ScratchCase run("blocked");
+    run.copy_inputs_from(kExample);
+    fs::create_directories(run.root() / "wyn" / b.file / "x");
+    EXPECT_EQ(run.run(), 2);
+    EXPECT_NE(run.errors().find(std::string("nie mozna utworzyc pliku wyn/") + b.file +
+                                ": istnieje katalog o tej nazwie"),
+              std::string::npos)
+        << run.errors();
+    expect_one_message(run.errors());
+    const auto results = run.results();
+    if (b.after_reading) {
+      // The report holds its header box, the log its banner, nothing more.
+      EXPECT_EQ(std::count(results.at("rotor001.tra").begin(), results.at("rotor001.tra").end(), '\n'),
+                8);
+      EXPECT_EQ(results.at("rotor001.sld").find("OBLICZENIA"), std::string::npos);
+      EXPECT_NE(results.at("rotor001.sld").find("PROGRAM  KORMAL-W"), std::string::npos);
+      EXPECT_EQ(results.at("rotor001.amp"), "");
+    }
+  }
+}
+
+// ---------------------------------------------------------------------------
+// Output that cannot be written.
+
+TEST(WriteFailure, FileSizeLimitIsAWriteErrorNotASignal) {
+  ScratchCase run("fsize");
+  run.copy_inputs_from(kExample);
+  // 8 blocks of 512 bytes (dash) or 1024 bytes (bash): far below one orbit file.
+  const Outcome out = run_with(run.root(), "ulimit -f 8; ");
+  EXPECT_EQ(out.status, 2) << out.errors;
+  // The write that fails may be the last one, done when the file is closed.
+  EXPECT_TRUE(out.errors.find("blad zapisu pliku wyn/rotor001.") != std::string::npos ||
+              out.errors.find("blad zamkniecia pliku wyn/rotor001.") != std::string::npos)
+      << out.errors;
+  expect_one_message(out.errors);
+  EXPECT_EQ(out.console.find("OBLICZENIA ZAKONCZONO"), std::string::npos);
+}
+
+TEST(WriteFailure, FullConsole) {
+  ScratchCase run("fullconsole");
+  run.copy_inputs_from(kExample);
+  const std::string command = "cd '" + run.root().string() + "' && '" + KORMAL_EXE +
+                              "' > /dev/full 2> stderr.txt";
+  const int raw = std::system(command.c_str());
+  ASSERT_TRUE(WIFEXITED(raw));
+  EXPECT_EQ(WEXITSTATUS(raw), 2);
+  const std::string errors = read_file(run.root() / "stderr.txt");
+  EXPECT_NE(errors.find("blad zapisu pliku konsola"), std::string::npos) << errors;
+  expect_one_message(errors);
+}
+
+// ---------------------------------------------------------------------------
+// Models too large for the machine.
+
+// The example with other counts on line 10 of the model file.
+void set_counts(ScratchCase& run, const std::string& counts) {
+  std::vector<std::string> lines = split_lines(read_file(kExample / "dan" / "rotor001.wdy"));
+  lines[9] = counts;
+  run.write_input("rotor001.wdy", join_lines(lines, lines.size()));
+}
+
+TEST(TooLarge, CountsBeyondTheLimitAreRefusedBeforeAnyArray) {
+  for (const char* counts : {"2000000000 2 3 3 1 1", "16 2 2000000000 3 1 1",
+                             "16 2 3 2147483647 1 1", "16 2 3 3 2000000000 1"}) {
+    SCOPED_TRACE(counts);
+    ScratchCase run("hugecount");
+    run.copy_inputs_from(kExample);
+    set_counts(run, counts);
+    // With 64 MB of address space for its data (not under the sanitizers,
+    // which reserve terabytes for themselves) the refusal must come first.
+#if defined(__SANITIZE_ADDRESS__)
+    const Outcome out = run_with(run.root(), "");
+#else
+    const Outcome out = run_with(run.root(), "ulimit -d 65536; ");
+#endif
+    EXPECT_EQ(out.status, 2) << out.errors;
+    EXPECT_NE(out.errors.find("plik dan/rotor001.wdy, wiersz 10: liczba "), std::string::npos)
+        << out.errors;
+    EXPECT_NE(out.errors.find("poza zakresem 0..10000000"), std::string::npos) << out.errors;
+    expect_one_message(out.errors);
+  }
+}
+
+// A shaft of 20 000 elements whose bearing joins node 1 to the last node:
+// nodes 20 002 apart make a band of 8 (20 002 + 1) - 1 = 160 023 columns over
+// 80 012 equations, about 300 GB.
+TEST(TooLarge, BandTooWideForTheMachineIsRefusedBeforeTheBandMatrices) {
+  ScratchCase run("wideband");
+  const int nelem = 20000;
+  const int nnode = nelem + 1 + 2;
+  std::string wdy(9, '\n');
+  wdy += std::to_string(nelem) + " 1 0 1 0 0\n";
+  wdy += "support masses\n1 50.0\nmaterial\n2.1e11 7850 7850 0.3 0 0 3000\nelements\n";
+  for (int k = 1; k <= nelem; ++k) {
+    wdy += std::to_string(k) + " " + std::to_string(k) + " " + std::to_string(k + 1) +
+           " 0.01 0.1 0 0.1 0\n";
+  }
+  wdy += "disks\nbearings\n1 1 " + std::to_string(nnode) + " " + std::to_string(nnode) + " " +
+         std::to_string(nnode - 1) + "\nunbalances\n1 0.001 0.1 0 5\nseals\n";
+  run.write_input("aanazwa", std::string(9, '\n') + "wide\n");
+  run.write_input("wide    .wdy", wdy);
+  run.write_input("wide    .dst", std::string(9, '\n') + "0\nlisted\n");
+  const std::string coefficients = std::string(9, '\n') + "-1e8 0 0 -1e8 -1e3 0 0 -1e3\n";
+  run.write_input("wide    .gab", coefficients);
+  run.write_input("wide    .gaf", coefficients);
+  EXPECT_EQ(run.run(), 2);
+  EXPECT_NE(run.errors().find("plik dan/wide    .wdy: model wymaga "), std::string::npos)
+      << run.errors();
+  EXPECT_NE(run.errors().find("mband=160023"), std::string::npos) << run.errors();
+  expect_one_message(run.errors());
+  // The bearing file was started fresh before the refusal.
+  EXPECT_EQ(run.results().at("wide    .cp1"), "");
+}
+
+#if !defined(__SANITIZE_ADDRESS__)
+// A machine may hold the model and still refuse the memory (here a data
+// segment limit of 64 MB against 240 MB of element tables): the failed
+// allocation ends the run with a message, not with an abort.
+TEST(TooLarge, FailedAllocationEndsWithAMessage) {
+  ScratchCase run("nomemory");
+  run.copy_inputs_from(kExample);
+  set_counts(run, "5000000 2 3 3 1 1");
+  const Outcome out = run_with(run.root(), "ulimit -d 65536; ");
+  EXPECT_EQ(out.status, 2) << out.errors;
+  EXPECT_EQ(out.errors, "KORMAL-W: BRAK PAMIECI: model za duzy dla tego komputera\n");
+  EXPECT_EQ(run.results().at("rotor001.tra"), "");  // the header box follows the arrays
+}
+#endif
+
+class LoweredMemoryLimit : public ::testing::Test {
+ protected:
+  void TearDown() override { set_memory_limit(0); }
+};
+
+// The estimate is checked against the limit, one byte either side.
+TEST_F(LoweredMemoryLimit, ModelTablesAreRefusedAboveTheLimit) {
+  const fs::path dir = fs::temp_directory_path() / ("kormalw-limit-" + std::to_string(::getpid()));
+  fs::create_directories(dir);
+  const std::string path = (dir / "x.wdy").string();
+  write_file(path, std::string(9, '\n') + "1000 2 3 4 5 0\n");
+
+  RotorModel model;
+  model.ntra = 7;
+  InputFile probe(path);
+  read_counts(probe, model);  // physical memory: accepted
+  // 1000 elements, 3 disks, 2 bearings, 5 seals, 4 unbalances, 7 listed nodes,
+  // 1000 + 1 + 4 + 5 nodes, by hand:
+  const double expected = 1000.0 * 48 + 3 * 28 + 2 * 152 + 5 * 72 + 4 * 28 + 7 * 4 + 1010.0 * 248;
+  EXPECT_EQ(model_memory(model), expected);
+
+  set_memory_limit(static_cast<std::uint64_t>(expected));
+  InputFile at_limit(path);
+  EXPECT_NO_THROW(read_counts(at_limit, model));
+
+  set_memory_limit(static_cast<std::uint64_t>(expected) - 1);
+  InputFile above(path);
+  try {
+    read_counts(above, model);
+    ADD_FAILURE() << "no error";
+  } catch (const InputError& e) {
+    EXPECT_EQ(std::string(e.what()).rfind("plik " + path + ", wiersz 10: model wymaga 1 MB pamieci", 0),
+              0u)
+        << e.what();
+  }
+  fs::remove_all(dir);
+}
+
+// ---------------------------------------------------------------------------
+// Values that are not finite run to the end and print as words.
+
+TEST(NonFinite, NotANumberAndInfinityRunToTheEnd) {
+  struct Edit {
+    const char* file;
+    const char* from;  // first occurrence replaced
+    const char* to;
+  };
+  for (const Edit e : {Edit{"rotor001.wdy", " 6000.0", " NaN"},
+                       Edit{"rotor001.gab", "-2.0e8", "-Infinity"},
+                       Edit{"rotor001.wdy", "1 2.0e-3", "1 inf"},
+                       Edit{"rotor001.wdy", "1 120.0", "1 1e999"}}) {
+    SCOPED_TRACE(std::string(e.file) + ": " + e.to);
+    ScratchCase run("nonfinite");
+    run.copy_inputs_from(kExample);
+    std::string text = read_file(kExample / "dan" / e.file);
+    const auto at = text.find(e.from);
+    ASSERT_NE(at, std::string::npos) << e.from;
+    text.replace(at, std::string(e.from).size(), e.to);
+    run.write_input(e.file, text);
+
+    const Outcome out = run_with(run.root(), "");
+    if (std::string(e.to) == "1 1e999") {
+      // Beyond the range of a double in the text: not a value.
+      EXPECT_EQ(out.status, 2) << out.errors;
+      EXPECT_NE(out.errors.find("plik dan/rotor001.wdy, wiersz 12: oczekiwano liczby rzeczywistej"),
+                std::string::npos)
+          << out.errors;
+      continue;
+    }
+    EXPECT_EQ(out.status, 0) << out.errors;
+    EXPECT_NE(out.console.find("OBLICZENIA ZAKONCZONO POPRAWNIE"), std::string::npos);
+    const auto results = run.results();
+    const std::string& report = results.at("rotor001.tra");
+    // Every node block is there, with NaN in its fields.
+    std::size_t blocks = 0;
+    for (auto p = report.find("NUMER WEZLA"); p != std::string::npos; p = report.find("NUMER WEZLA", p + 1)) {
+      ++blocks;
+    }
+    EXPECT_EQ(blocks, 22u);
+    EXPECT_NE(report.find("AEL=       NaN"), std::string::npos);
+    // An orbit of NaN points has no chord larger than 0: the table shows 0.
+    const std::string& table = results.at("rotor001.amp");
+    EXPECT_EQ(std::count(table.begin(), table.end(), '\n'), 4 + 5 + 2 + 2);
+    EXPECT_NE(results.at("rotor001.1").find("        NaN "), std::string::npos);
+    EXPECT_EQ(std::count(results.at("rotor001.cp1").begin(), results.at("rotor001.cp1").end(), '\n'),
+              145);
+  }
+}
+
+// ---------------------------------------------------------------------------
+// 999 listed nodes and 9 bearings with 64 open files allowed.
+
+// A shaft of 980 elements with 9 bearings; every housing and ground node is
+// numbered right after its journal, so the band stays narrow. Nodes 1..999.
+void write_large_case(ScratchCase& run) {
+  const int nelem = 980;
+  const int nbear = 9;
+  std::vector<int> shaft;  // node number of the s-th shaft node
+  std::string bearings;
+  int next = 1;
+  int b = 0;
+  for (int s = 1; s <= nelem + 1; ++s) {
+    shaft.push_back(next++);
+    if (s % 100 == 50 && b < nbear) {
+      ++b;
+      const int journal = shaft.back();
+      const int housing = next++;
+      const int ground = next++;
+      bearings += std::to_string(b) + " " + std::to_string(journal) + " " + std::to_string(housing) +
+                  " " + std::to_string(housing) + " " + std::to_string(ground) + "\n";
+    }
+  }
+  ASSERT_EQ(b, nbear);
+  ASSERT_EQ(next - 1, 999);
+
+  std::string wdy(9, '\n');
+  wdy += std::to_string(nelem) + " 9 0 1 0 0\nsupport masses\n";
+  for (int k = 1; k <= nbear; ++k) wdy += std::to_string(k) + " 40.0\n";
+  wdy += "material\n2.1e11 7850 7850 0.3 0 1e-5 3000\nelements\n";
+  for (int k = 1; k <= nelem; ++k) {
+    wdy += std::to_string(k) + " " + std::to_string(shaft[static_cast<std::size_t>(k - 1)]) + " " +
+           std::to_string(shaft[static_cast<std::size_t>(k)]) + " 0.01 0.12 0 0.12 0\n";
+  }
+  wdy += "disks\nbearings\n" + bearings + "unbalances\n1 0.002 0.1 30 500\nseals\n";
+
+  std::string dst = std::string(9, '\n') + "999\nlisted nodes\n";
+  for (int n = 999; n >= 1; --n) dst += std::to_string(n) + (n % 20 == 0 ? "\n" : " ");
+  dst += "\n";
+  std::string gab(9, '\n');
+  std::string gaf(9, '\n');
+  for (int k = 1; k <= nbear; ++k) {
+    gab += "-2e8 -1e7 1e7 -2e8 -2e5 0 0 -2e5\n";
+    gaf += "-9e8 0 0 -9e8 -5e4 0 0 -5e4\n";
+  }
+  run.write_input("aanazwa", std::string(9, '\n') + "large\n");
+  run.write_input("large   .wdy", wdy);
+  run.write_input("large   .dst", dst);
+  run.write_input("large   .gab", gab);
+  run.write_input("large   .gaf", gaf);
+}
+
+TEST(ResourceLimits, AllNodesListedAndNineBearingsUnderSixtyFourOpenFiles) {
+  ScratchCase run("openfiles");
+  write_large_case(run);
+  const Outcome out = run_with(run.root(), "ulimit -n 64; ");
+  ASSERT_EQ(out.status, 0) << out.errors;
+  EXPECT_EQ(out.errors, "");
+  const auto results = run.results();
+  EXPECT_EQ(results.size(), 3u + 9u + 999u);
+  for (int n : {1, 9, 10, 99, 100, 500, 999}) {
+    const std::string& orbit = results.at("large   ." + std::to_string(n));
+    EXPECT_EQ(std::count(orbit.begin(), orbit.end(), '\n'), 145) << n;
+  }
+  EXPECT_EQ(std::count(results.at("large   .cp9").begin(), results.at("large   .cp9").end(), '\n'), 145);
+  // The table: 4 + 2 heading lines, a row per listed node and per bearing.
+  const std::string& table = results.at("large   .amp");
+  EXPECT_EQ(std::count(table.begin(), table.end(), '\n'), 6 + 999 + 9);
+  EXPECT_NE(results.at("large   .sld").find("OBLICZENIA ZAKONCZONO POPRAWNIE"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace kormal::testing
