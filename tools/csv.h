@@ -2,6 +2,7 @@
 // Numbers for CSV files and SVG text, written with std::to_chars so that the
 // output does not depend on the locale: a decimal point, never a comma.
 
+#include <initializer_list>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -14,6 +15,11 @@ std::string number_shortest(double value);
 std::string number_scientific(double value, int digits);
 // Fixed point with `decimals` decimals ("123.4567").
 std::string number_fixed(double value, int decimals);
+
+// The parts joined into one string.
+std::string concat(std::initializer_list<std::string_view> parts);
+// An integer as text.
+std::string integer(long long value);
 
 // One CSV line from its fields (no quoting: the fields of these tools hold no
 // commas, quotes or line ends), ended with '\n'.

@@ -68,11 +68,11 @@ void plots(const std::string& name, const RotorModel& model) {
   std::vector<OrbitPanel> panels;
   for (int j = 1; j <= model.ntra; ++j) {
     const int n = model.nwtra(j);
-    panels.push_back({"node " + std::to_string(n), orbit_of(node_orbit_path(name, n))});
+    panels.push_back({concat({"node ", integer(n)}), orbit_of(node_orbit_path(name, n))});
   }
   for (int k = 1; k <= model.nbear; ++k) {
-    panels.push_back({"bearing " + std::to_string(k) + " (journal " + std::to_string(model.nl(k, 1)) +
-                          " - housing " + std::to_string(model.nl(k, 2)) + ")",
+    panels.push_back({concat({"bearing ", integer(k), " (journal ", integer(model.nl(k, 1)), " - housing ",
+                             integer(model.nl(k, 2)), ")"}),
                       orbit_of(bearing_orbit_path(name, k))});
   }
   write_file(result_path(name, ".orbits.svg"), orbits_svg(case_name + ": orbits" + at_speed, panels));
@@ -86,10 +86,10 @@ void plots(const std::string& name, const RotorModel& model) {
   }
   std::vector<ShapeMark> bearings, disks;
   for (int k = 1; k <= model.nbear; ++k) {
-    bearings.push_back({"B" + std::to_string(k), position_of(stations, model.nl(k, 1))});
+    bearings.push_back({concat({"B", integer(k)}), position_of(stations, model.nl(k, 1))});
   }
   for (int k = 1; k <= model.ndisk; ++k) {
-    disks.push_back({"D" + std::to_string(k), position_of(stations, model.nwd(k))});
+    disks.push_back({concat({"D", integer(k)}), position_of(stations, model.nwd(k))});
   }
   write_file(result_path(name, ".shape.svg"),
              shape_svg(case_name + ": deflected shape" + at_speed, stations, semi_major, bearings, disks));
@@ -98,18 +98,18 @@ void plots(const std::string& name, const RotorModel& model) {
   const auto sweep_plots = [&](const std::string& table_path, const std::string& what, const std::string& tag) {
     const auto table = read_sweep_table(table_path);
     if (!table) return;
-    write_file(result_path(name, (".bode." + tag + ".svg").c_str()),
-               bode_svg(case_name + ": " + what + ", Bode plot", *table, model.rpm));
-    write_file(result_path(name, (".polar." + tag + ".svg").c_str()),
-               polar_svg(case_name + ": " + what + ", polar plot", *table, model.rpm));
+    write_file(result_path(name, concat({".bode.", tag, ".svg"}).c_str()),
+               bode_svg(concat({case_name, ": ", what, ", Bode plot"}), *table, model.rpm));
+    write_file(result_path(name, concat({".polar.", tag, ".svg"}).c_str()),
+               polar_svg(concat({case_name, ": ", what, ", polar plot"}), *table, model.rpm));
   };
   for (int j = 1; j <= model.ntra; ++j) {
     const int n = model.nwtra(j);
-    sweep_plots(sweep_node_path(name, n), "node " + std::to_string(n), "node" + std::to_string(n));
+    sweep_plots(sweep_node_path(name, n), concat({"node ", integer(n)}), concat({"node", integer(n)}));
   }
   for (int k = 1; k <= model.nbear; ++k) {
-    sweep_plots(sweep_bearing_path(name, k), "bearing " + std::to_string(k) + " relative to its housing",
-                "bearing" + std::to_string(k));
+    sweep_plots(sweep_bearing_path(name, k), concat({"bearing ", integer(k), " relative to its housing"}),
+                concat({"bearing", integer(k)}));
   }
 }
 

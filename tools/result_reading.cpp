@@ -92,7 +92,7 @@ std::map<int, double> read_report_axes(const std::string& path) {
   static constexpr std::string_view kNodeLabel = "NUMER WEZLA = ";
   static constexpr std::string_view kAxisLabel = "AEL=";
   std::map<int, double> axes;
-  std::optional<int> node;
+  int node = 0;  // the node of the block being read, 0 outside a block
   std::string line;
   int number = 0;
   while (std::getline(in, line)) {
@@ -102,20 +102,19 @@ std::map<int, double> read_report_axes(const std::string& path) {
       // The node number is edited I3; "***" (above 999) gives no usable number.
       const std::vector<std::string_view> t = tokens(std::string_view(line).substr(at + kNodeLabel.size(), 3));
       int value = 0;
-      node.reset();
-      if (t.size() == 1 && parse_integer(t[0], value)) node = value;
+      node = (t.size() == 1 && parse_integer(t[0], value) && value > 0) ? value : 0;
       continue;
     }
     const std::size_t axis = line.find(kAxisLabel);
-    if (axis != std::string::npos && node) {
+    if (axis != std::string::npos && node > 0) {
       double value = 0.0;
       const std::string_view field = std::string_view(line).substr(axis + kAxisLabel.size(), 10);
       const std::vector<std::string_view> t = tokens(field);
       if (t.size() != 1 || !parse_real(t[0], value)) {
         throw InputError(where(path, number) + "expected the value of AEL");
       }
-      axes[*node] = value;
-      node.reset();
+      axes[node] = value;
+      node = 0;
     }
   }
   return axes;

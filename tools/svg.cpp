@@ -96,11 +96,27 @@ void Svg::circle(Point2 centre, double radius, std::string_view css_class) {
 }
 
 void Svg::text(Point2 at, std::string_view content, std::string_view css_class, std::string_view anchor) {
+  // Appended piece by piece (a temporary "..." + std::string here trips a
+  // false -Wrestrict of GCC 12 at -O2).
   out_ += "<text";
-  if (!css_class.empty()) out_ += " class=\"" + std::string(css_class) + "\"";
-  out_ += " x=\"" + px(at.x) + "\" y=\"" + px(at.y) + "\"";
-  if (anchor != "start") out_ += " text-anchor=\"" + std::string(anchor) + "\"";
-  out_ += ">" + svg_escape(content) + "</text>\n";
+  if (!css_class.empty()) {
+    out_ += " class=\"";
+    out_ += css_class;
+    out_ += '"';
+  }
+  out_ += " x=\"";
+  out_ += px(at.x);
+  out_ += "\" y=\"";
+  out_ += px(at.y);
+  out_ += '"';
+  if (anchor != "start") {
+    out_ += " text-anchor=\"";
+    out_ += anchor;
+    out_ += '"';
+  }
+  out_ += '>';
+  out_ += svg_escape(content);
+  out_ += "</text>\n";
 }
 
 void Svg::raw(std::string_view element) {
