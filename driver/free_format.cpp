@@ -46,10 +46,31 @@ std::string expected_text(const char* name, int index, bool integer) {
   return text;
 }
 
+// The rejected text as the message shows it: a control character (a NUL would
+// cut the message short, an escape sequence would act on the terminal) as
+// \xNN, and no more than 40 characters of a long token.
+std::string shown_token(std::string_view token) {
+  constexpr std::size_t kShown = 40;
+  static const char kHex[] = "0123456789ABCDEF";
+  std::string text;
+  for (std::size_t i = 0; i < token.size() && i < kShown; ++i) {
+    const unsigned char c = static_cast<unsigned char>(token[i]);
+    if (c < 0x20 || c == 0x7f) {
+      text += "\\x";
+      text.push_back(kHex[c >> 4]);
+      text.push_back(kHex[c & 15]);
+    } else {
+      text.push_back(static_cast<char>(c));
+    }
+  }
+  if (token.size() > kShown) text += "...";
+  return text;
+}
+
 [[noreturn]] void bad_token(const InputFile& file, std::string_view token, const char* name,
                             int index, bool integer) {
   throw InputError(file.where() + "oczekiwano " + expected_text(name, index, integer) +
-                   ", jest \"" + std::string(token) + "\"");
+                   ", jest \"" + shown_token(token) + "\"");
 }
 
 }  // namespace

@@ -26,12 +26,6 @@ std::string read_job_name() {
   InputFile job(kJobFile);
   for (int i = 0; i < 9; ++i) job.skip_line();
   std::string name = job.read_text(kJobNameLength);
-  // The name becomes part of every file name: it must not lead out of dan/ and wyn/.
-  if (name.find('/') != std::string::npos || name.find('\\') != std::string::npos ||
-      name.find("..") != std::string::npos) {
-    throw InputError(job.where() + "nazwa zadania \"" + name +
-                     "\" nie moze zawierac znakow /, \\ ani ..");
-  }
   // A control character (a NUL above all, which would cut the file name short)
   // cannot stand in a file name typed by a user.
   for (const char c : name) {
@@ -40,6 +34,12 @@ std::string read_job_name() {
       throw InputError(job.where() + "nazwa zadania zawiera znak sterujacy (kod " +
                        std::to_string(u) + ")");
     }
+  }
+  // The name becomes part of every file name: it must not lead out of dan/ and wyn/.
+  if (name.find('/') != std::string::npos || name.find('\\') != std::string::npos ||
+      name.find("..") != std::string::npos) {
+    throw InputError(job.where() + "nazwa zadania \"" + name +
+                     "\" nie moze zawierac znakow /, \\ ani ..");
   }
   return name;
 }
@@ -171,6 +171,11 @@ int run_job_with_status() {
   } catch (const std::length_error&) {
     // An array longer than the library can index: the same as no memory.
     std::fprintf(stderr, "KORMAL-W: BRAK PAMIECI: model za duzy dla tego komputera\n");
+    return kBadInput;
+  } catch (const std::exception& e) {
+    // Nothing else is thrown on purpose; should it be, the run still ends with
+    // a message and a status rather than an abort.
+    std::fprintf(stderr, "KORMAL-W: BLAD: %s\n", e.what());
     return kBadInput;
   }
 }

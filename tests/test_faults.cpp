@@ -271,6 +271,25 @@ TEST(WriteFailure, FullConsole) {
   expect_one_message(errors);
 }
 
+// Started with standard output closed, the program must not let the first
+// result file take over its descriptor: the results are those of a run with
+// a console.
+TEST(WriteFailure, ClosedStandardOutputLeavesTheResultsAsTheyAre) {
+  ScratchCase normal("console");
+  normal.copy_inputs_from(kExample);
+  ASSERT_EQ(normal.run(), 0) << normal.errors();
+  ScratchCase closed("noconsole");
+  closed.copy_inputs_from(kExample);
+  const Outcome out = run_with(closed.root(), "exec 1>&-; ");
+  EXPECT_EQ(out.status, 0) << out.errors;
+  EXPECT_EQ(out.console, "");
+  const auto expected = normal.results();
+  const auto results = closed.results();
+  ASSERT_EQ(results.size(), expected.size());
+  for (const auto& [name, text] : expected) EXPECT_EQ(results.at(name), text) << name;
+  EXPECT_EQ(results.at("rotor001.tra").find("PROGRAM  KORMAL-W"), std::string::npos);
+}
+
 // ---------------------------------------------------------------------------
 // Models too large for the machine.
 
