@@ -16,7 +16,9 @@
 
 #include <algorithm>
 #include <cassert>
+#include <cmath>
 #include <cstddef>
+#include <cstring>
 #include <string>
 #include <utility>
 #include <vector>
@@ -79,17 +81,118 @@ void cband(int n, int mband, BandMatrix<cplx>& a, Array1<cplx>& b, const SolverU
   cplx* const* c = col.data();
   cplx* x = b.data();
 
-  // Left-justify rows 1..m: row k starts at matrix column 1, which sits in band
-  // column m + 2 - k; what lay left of it refers to no column and is dropped.
-  for (int k = 1; k <= m; ++k) {
-    const int shift = m + 1 - k;
-    for (int j = 1; j <= m + k; ++j) c[j][k - 1] = c[j + shift][k - 1];
-    for (int j = m + k + 1; j <= mband; ++j) c[j][k - 1] = cplx(0.0, 0.0);
+  std::vector<cplx> factor(static_cast<std::size_t>(m) + 1);
+  cplx* f = factor.data();
+  std::vector<double> swapped(2 * static_cast<std::size_t>(m));
+
+  // Elimination in the profile of the band. As long as no row has been
+  // interchanged, row i reaches matrix column i + m and nothing beyond: the
+  // band places right of that hold exact zeros, and so does the upper part of
+  // a pivot row beyond m places right of its diagonal. With finite factors
+  // and a pivot whose modulus squared is finite and non-zero, the complete
+  // formulas would only subtract zero products from zeros there, and from
+  // the row's own entries beyond the pivot row's reach, which they leave as
+  // they are (up to the sign of a zero, which no later product, quotient or
+  // comparison can tell). So a step computes band columns 2..m+1 with the
+  // formulas and skips the known zeros: about half of the products of the
+  // complete step.
+  //
+  // The rows k..k+m of the current step are held row by row in a small window
+  // (row k+m enters at step k, row k leaves as the pivot row), so that a row's
+  // band columns lie next to each other, and the shift of a row by one band
+  // place is the move of its start by one place: the columns beyond the pivot
+  // row's reach are neither touched nor copied. Rows of the first m are left-
+  // justified as they enter: row k starts at matrix column 1, which sits in
+  // band column m + 2 - k; what lay left of it refers to no column and is
+  // dropped. A pivot row goes back to the band storage once, for the back
+  // substitution.
+  //
+  // The first step at which the profile does not hold (a zero pivot to
+  // interchange, or a non-finite factor or pivot) puts the window rows back
+  // into the band storage and goes on with complete steps over all band
+  // columns, exactly as the plain elimination does, so that an infinity or a
+  // NaN spreads the same way.
+  const int slots = m + 1;
+  const std::size_t slot_length = static_cast<std::size_t>(mband + m + 1);
+  std::vector<cplx> window(static_cast<std::size_t>(slots) * slot_length);
+  std::vector<cplx*> view(static_cast<std::size_t>(slots));  // band column j at view[s][j - 1]
+  auto slot = [slots](int row) { return static_cast<std::size_t>((row - 1) % slots); };
+  auto enter = [&](int i) {
+    cplx* p = window.data() + slot(i) * slot_length;
+    const std::size_t ii = static_cast<std::size_t>(i - 1);
+    const int shift = i <= m ? m + 1 - i : 0;
+    const int width = mband - shift;
+    for (int j = 1; j <= width; ++j) p[j - 1] = c[j + shift][ii];
+    std::fill(p + width, p + slot_length, cplx(0.0, 0.0));
+    view[slot(i)] = p;
+  };
+  auto leave = [&](int i) {
+    const cplx* p = view[slot(i)];
+    const std::size_t ii = static_cast<std::size_t>(i - 1);
+    for (int j = 1; j <= mband; ++j) c[j][ii] = p[j - 1];
+  };
+
+  for (int i = 1; i <= std::min(m + 1, n); ++i) enter(i);
+  int k = 1;
+  for (; k <= n; ++k) {
+    const std::size_t kk = static_cast<std::size_t>(k - 1);  // row k, from 0
+    const int last = std::min(k + m, n);                      // last row reaching column k
+    if (k > 1 && last == k + m) enter(last);
+    cplx* pk = view[slot(k)];
+    const cplx pivot = pk[0];
+    const double den = pivot.real() * pivot.real() + pivot.imag() * pivot.imag();
+    bool regular = std::isfinite(pivot.real()) && std::isfinite(pivot.imag()) &&
+                   std::isfinite(den) && den != 0.0;
+    for (int i = k + 1; i <= last && regular; ++i) {
+      const cplx v = view[slot(i)][0];
+      f[i - k] = v;
+      regular = std::isfinite(v.real()) && std::isfinite(v.imag());
+    }
+    if (!regular) {
+      for (int i = k; i <= last; ++i) leave(i);
+      break;
+    }
+
+    // Normalise the pivot row within its reach (beyond it: zeros).
+    for (int j = 1; j < m + 1; ++j) pk[j] = cdiv(pk[j], pivot);
+    x[kk] = cdiv(x[kk], pivot);
+    leave(k);
+
+    // A(i, j - 1) := A(i, j) - f A(k, j) for j = 2..m+1: in place, then the
+    // row starts one place further on. The product f A(k, j) = (a + ib)(c + id)
+    // is formed as (a c + (-b) d) + i(a d + b c): (-b) d is -(b d) exactly, and
+    // adding it is subtracting b d, so these are the plain formulas, arranged
+    // so that the real and imaginary parts of one entry are computed side by
+    // side from the pivot row and its swapped copy (d, c).
+    const double* ak = reinterpret_cast<const double*>(pk + 1);
+    for (int j = 0; j < m; ++j) {
+      swapped[2 * j] = ak[2 * j + 1];
+      swapped[2 * j + 1] = ak[2 * j];
+    }
+    const double* sk = swapped.data();
+    const cplx xk = x[kk];
+    for (int i = k + 1; i <= last; ++i) {
+      cplx* pi = view[slot(i)];
+      const cplx fi = f[i - k];
+      const double fa = fi.real();
+      const double fb = fi.imag();
+      const double fnb = -fb;
+      double* d = reinterpret_cast<double*>(pi + 1);
+      for (int j = 0; j < m; ++j) {
+        const double re = fa * ak[2 * j] + fnb * sk[2 * j];
+        const double im = fa * ak[2 * j + 1] + fb * sk[2 * j + 1];
+        d[2 * j] = d[2 * j] - re;
+        d[2 * j + 1] = d[2 * j + 1] - im;
+      }
+      view[slot(i)] = pi + 1;
+      const cplx p = cmul(fi, xk);
+      const std::size_t ii = static_cast<std::size_t>(i - 1);
+      x[ii] = cplx(x[ii].real() - p.real(), x[ii].imag() - p.imag());
+    }
   }
+  const int first_complete = k;  // rows from here on reach all band columns
 
-  std::vector<cplx> factor(static_cast<std::size_t>(m));
-
-  for (int k = 1; k <= n; ++k) {
+  for (; k <= n; ++k) {
     const std::size_t kk = static_cast<std::size_t>(k - 1);  // row k, from 0
     const int last = std::min(k + m, n);                      // last row reaching column k
 
@@ -111,12 +214,8 @@ void cband(int n, int mband, BandMatrix<cplx>& a, Array1<cplx>& b, const SolverU
     x[kk] = cdiv(x[kk], pivot);
 
     // Eliminate column k from rows k+1..last and shift each of them one place
-    // left. Band column by band column, so that the rows of one column are
-    // contiguous; the factors are saved first because band column 1 is
-    // overwritten by the shift of band column 2. Rows k+1..last are at
-    // offsets 0..below-1 from row k+1.
+    // left, over all band columns.
     const int below = last - k;
-    cplx* f = factor.data();
     for (int t = 0; t < below; ++t) f[t] = c[1][kk + 1 + static_cast<std::size_t>(t)];
     for (int j = 2; j <= mband; ++j) {
       const cplx akj = c[j][kk];
@@ -138,9 +237,17 @@ void cband(int n, int mband, BandMatrix<cplx>& a, Array1<cplx>& b, const SolverU
   }
 
   // Back substitution. After interchanges a pivot row may reach mband - 1
-  // places right of the diagonal, so the sum runs over all of them.
+  // places right of the diagonal, so the sum runs over all of them. A row
+  // eliminated in the profile holds zeros beyond m places: their products are
+  // zeros that leave the sum as it is (the sum starts at +0 and never becomes
+  // -0), unless the solution component they multiply is an infinity or a NaN.
+  // `bad` is the first row above which no such component has been met yet.
+  int bad = n + 1;
+  auto finite = [](cplx v) { return std::isfinite(v.real()) && std::isfinite(v.imag()); };
+  if (!finite(x[rows - 1])) bad = n;
   for (int k = n - 1; k >= 1; --k) {
-    const int reach = std::min(n - k, mband - 1);
+    const int full = std::min(n - k, mband - 1);
+    const int reach = (k < first_complete && bad > k + full) ? std::min(n - k, m) : full;
     double sr = 0.0;
     double si = 0.0;
     const std::size_t kk = static_cast<std::size_t>(k - 1);
@@ -150,6 +257,7 @@ void cband(int n, int mband, BandMatrix<cplx>& a, Array1<cplx>& b, const SolverU
       si = si + p.imag();
     }
     x[kk] = cplx(x[kk].real() - sr, x[kk].imag() - si);
+    if (!finite(x[kk])) bad = k;
   }
 }
 

@@ -1,0 +1,228 @@
+// The band solver eliminates within the profile of the band and falls back to
+// complete steps at the first zero pivot or non-finite value. Whatever path it
+// takes, its solution must carry the same bits as the plain elimination over
+// all band columns (a zero may differ in sign only, which no printed digit
+// shows; a NaN must stay a NaN). Checked against a literal transcription of
+// the elimination on systems built to reach every path.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <bit>
+#include <cmath>
+#include <cstdint>
+#include <limits>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "driver/arrays.h"
+#include "driver/errors.h"
+#include "driver/text_file.h"
+#include "solution/band_matrix.h"
+#include "solution/cband.h"
+
+namespace kormal {
+namespace {
+
+constexpr double kInf = std::numeric_limits<double>::infinity();
+constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+
+cplx mul(cplx x, cplx y) {
+  return cplx(x.real() * y.real() - x.imag() * y.imag(), x.real() * y.imag() + x.imag() * y.real());
+}
+cplx quot(cplx x, cplx y) {
+  const double den = y.real() * y.real() + y.imag() * y.imag();
+  return cplx((x.real() * y.real() + x.imag() * y.imag()) / den,
+              (x.imag() * y.real() - x.real() * y.imag()) / den);
+}
+bool zero(cplx x) { return x.real() == 0.0 && x.imag() == 0.0; }
+
+// The elimination step by step over all band columns; false at a zero pivot
+// that no row below can replace.
+bool plain_solve(int n, int mband, BandMatrix<cplx>& a, std::vector<cplx>& b) {
+  const int m = (mband - 1) / 2;
+  auto x = [&](int r) -> cplx& { return b[static_cast<std::size_t>(r - 1)]; };
+  for (int k = 1; k <= m; ++k) {
+    for (int j = 1; j <= m + k; ++j) a(k, j) = a(k, j + m + 1 - k);
+    for (int j = m + k + 1; j <= mband; ++j) a(k, j) = cplx(0.0, 0.0);
+  }
+  for (int k = 1; k <= n; ++k) {
+    const int last = std::min(k + m, n);
+    if (zero(a(k, 1))) {
+      int p = k + 1;
+      while (p <= last && zero(a(p, 1))) ++p;
+      if (p > last) return false;
+      for (int j = 1; j <= mband; ++j) std::swap(a(k, j), a(p, j));
+      std::swap(x(k), x(p));
+    }
+    for (int j = 2; j <= mband; ++j) a(k, j) = quot(a(k, j), a(k, 1));
+    x(k) = quot(x(k), a(k, 1));
+    for (int i = k + 1; i <= last; ++i) {
+      const cplx f = a(i, 1);
+      for (int j = 2; j <= mband; ++j) {
+        const cplx p = mul(f, a(k, j));
+        a(i, j - 1) = cplx(a(i, j).real() - p.real(), a(i, j).imag() - p.imag());
+      }
+      a(i, mband) = cplx(0.0, 0.0);
+      const cplx p = mul(f, x(k));
+      x(i) = cplx(x(i).real() - p.real(), x(i).imag() - p.imag());
+    }
+  }
+  for (int k = n - 1; k >= 1; --k) {
+    double sr = 0.0;
+    double si = 0.0;
+    for (int j = 1; j <= std::min(n - k, mband - 1); ++j) {
+      const cplx p = mul(a(k, j + 1), x(k + j));
+      sr = sr + p.real();
+      si = si + p.imag();
+    }
+    x(k) = cplx(x(k).real() - sr, x(k).imag() - si);
+  }
+  return true;
+}
+
+// Same bits, but +0 and -0 alike and any NaN like any NaN.
+bool same(double u, double v) {
+  if (std::isnan(u) || std::isnan(v)) return std::isnan(u) && std::isnan(v);
+  if (u == 0.0 && v == 0.0) return true;
+  return std::bit_cast<std::uint64_t>(u) == std::bit_cast<std::uint64_t>(v);
+}
+
+// A band system shaped like an assembled rotor: every entry of the band may be
+// an exact zero (with either sign) with the given probability, the diagonal
+// dominates; `outside` fills the band places that lie outside the matrix.
+struct System {
+  int n;
+  int mband;
+  BandMatrix<cplx> a;
+  std::vector<cplx> b;
+};
+
+System random_system(int n, int mband, unsigned seed, double zeros) {
+  System s{n, mband, BandMatrix<cplx>(n, mband), std::vector<cplx>(static_cast<std::size_t>(n))};
+  const int m = (mband - 1) / 2;
+  std::mt19937 gen(seed);
+  std::uniform_real_distribution<double> u(-1.0, 1.0);
+  std::uniform_real_distribution<double> p(0.0, 1.0);
+  for (int r = 1; r <= n; ++r) {
+    double off = 0.0;
+    for (int j = 1; j <= mband; ++j) {
+      const int c = r + j - m - 1;
+      if (c < 1 || c > n) {
+        s.a(r, j) = cplx(7.0, -3.0);  // never part of the matrix
+        continue;
+      }
+      if (c == r) continue;
+      cplx v(u(gen), u(gen));
+      if (p(gen) < zeros) v = p(gen) < 0.5 ? cplx(0.0, -0.0) : cplx(-0.0, 0.0);
+      s.a(r, j) = v;
+      off += std::abs(v);
+    }
+    s.a(r, m + 1) = std::polar(2.0 * off + 1.0, 3.0 * u(gen));
+    s.b[static_cast<std::size_t>(r - 1)] = cplx(u(gen), u(gen));
+  }
+  return s;
+}
+
+class Units {
+ public:
+  Units()
+      : log_path_(::testing::TempDir() + "cband_profile.sld"),
+        console_(TextFile::open_for_writing(::testing::TempDir() + "cband_profile.con")),
+        log_(TextFile::open_for_writing(log_path_)) {}
+  SolverUnits units() { return SolverUnits{console_, log_}; }
+
+ private:
+  std::string log_path_;
+  TextFile console_;
+  TextFile log_;
+};
+
+// Solves with both and compares; `label` names the case in a failure.
+void expect_same_solution(const System& s, const std::string& label) {
+  BandMatrix<cplx> a = s.a;
+  Array1<cplx> b(s.n);
+  std::copy(s.b.begin(), s.b.end(), b.data());
+  BandMatrix<cplx> ra = s.a;
+  std::vector<cplx> rb = s.b;
+  ASSERT_TRUE(plain_solve(s.n, s.mband, ra, rb)) << label << ": test system is singular";
+  Units units;
+  cband(s.n, s.mband, a, b, units.units());
+  for (int r = 1; r <= s.n; ++r) {
+    const cplx want = rb[static_cast<std::size_t>(r - 1)];
+    ASSERT_TRUE(same(b(r).real(), want.real()) && same(b(r).imag(), want.imag()))
+        << label << " row " << r << ": " << b(r).real() << " " << b(r).imag() << " instead of "
+        << want.real() << " " << want.imag();
+  }
+}
+
+struct Shape {
+  int n;
+  int mband;
+};
+constexpr Shape kShapes[] = {{2, 1}, {8, 3}, {16, 15}, {40, 15}, {200, 23}, {150, 63}, {70, 31}};
+
+TEST(CbandProfile, RegularSystemsWithExactZerosInTheBand) {
+  for (const Shape sh : kShapes) {
+    for (const double zeros : {0.0, 0.3, 0.8}) {
+      const System s = random_system(sh.n, sh.mband, static_cast<unsigned>(sh.n * 31 + sh.mband), zeros);
+      expect_same_solution(s, "n " + std::to_string(sh.n) + " mband " + std::to_string(sh.mband) +
+                                  " zeros " + std::to_string(zeros));
+    }
+  }
+}
+
+// Column k zero on and above the diagonal and `gap` rows below it: the pivot
+// is exactly zero and a row `gap + 1` below is interchanged, from the first
+// step, a middle one, or the last rows on.
+TEST(CbandProfile, ZeroPivotSwitchesToCompleteSteps) {
+  for (const Shape sh : {Shape{40, 15}, Shape{200, 23}, Shape{150, 63}}) {
+    const int m = (sh.mband - 1) / 2;
+    for (const int k : {1, 2, sh.n / 2, sh.n - m - 1}) {
+      for (const int gap : {0, 1}) {
+        System s = random_system(sh.n, sh.mband, static_cast<unsigned>(k * 7 + gap), 0.2);
+        for (int r = std::max(1, k - m); r <= std::min(sh.n, k + gap); ++r) {
+          s.a.at(r, k) = cplx(0.0, 0.0);
+        }
+        expect_same_solution(s, "zero pivot at " + std::to_string(k) + " mband " +
+                                    std::to_string(sh.mband) + " gap " + std::to_string(gap));
+      }
+    }
+  }
+}
+
+// An infinity or a NaN in the lower part (a factor), on the diagonal, in the
+// upper part (a pivot row), or in the right-hand side; a pivot so small that
+// its squared modulus underflows, or so large that it overflows.
+TEST(CbandProfile, NonFiniteValuesSpreadAsInThePlainElimination) {
+  struct Poke {
+    const char* what;
+    int dr;  // row offset from the middle row
+    int dc;  // column offset from that row's diagonal
+    cplx value;
+  };
+  const Poke pokes[] = {
+      {"inf factor", 2, -2, cplx(kInf, 0.0)},      {"nan factor", 1, -1, cplx(0.0, kNaN)},
+      {"nan pivot", 0, 0, cplx(kNaN, 1.0)},        {"inf pivot", 0, 0, cplx(kInf, kInf)},
+      {"inf upper", 0, 3, cplx(1.0, kInf)},        {"nan upper", -1, 2, cplx(kNaN, kNaN)},
+      {"tiny pivot", 0, 0, cplx(1e-170, -1e-170)}, {"huge pivot", 0, 0, cplx(1e160, 1e160)},
+      {"huge upper", 0, 1, cplx(1e307, 0.0)},
+  };
+  for (const Shape sh : {Shape{40, 15}, Shape{150, 63}}) {
+    for (const Poke& poke : pokes) {
+      System s = random_system(sh.n, sh.mband, 99u, 0.3);
+      const int r = sh.n / 2 + poke.dr;
+      s.a.at(r, r + poke.dc) = poke.value;
+      expect_same_solution(s, std::string(poke.what) + " mband " + std::to_string(sh.mband));
+    }
+    for (const cplx value : {cplx(kInf, 0.0), cplx(kNaN, 0.0)}) {
+      System s = random_system(sh.n, sh.mband, 5u, 0.3);
+      s.b[static_cast<std::size_t>(sh.n - 3)] = value;
+      expect_same_solution(s, "non-finite right-hand side mband " + std::to_string(sh.mband));
+    }
+  }
+}
+
+}  // namespace
+}  // namespace kormal
