@@ -2,6 +2,10 @@
 
 #include "driver/input_file.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cerrno>
 #include <cstdio>
 #include <string>
@@ -13,6 +17,10 @@
 namespace kormal {
 
 namespace {
+
+// open_error_ of a path that is neither a directory nor a regular file (a
+// named pipe, a device); no errno has this value.
+constexpr int kNotRegular = -1;
 
 // Why a file of the case cannot be read, in the user's words.
 std::string open_failure(int error) {
@@ -26,6 +34,8 @@ std::string open_failure(int error) {
       return "brak prawa odczytu pliku";
     case EISDIR:
       return "to jest katalog, nie plik";
+    case kNotRegular:
+      return "to nie jest zwykly plik";
     default:
       return "nie mozna odczytac pliku (blad systemu " + std::to_string(error) + ")";
   }
@@ -34,27 +44,29 @@ std::string open_failure(int error) {
 }  // namespace
 
 InputFile::InputFile(std::string path) : path_(std::move(path)) {
-  errno = 0;
-  std::FILE* file = std::fopen(path_.c_str(), "rb");
-  if (file == nullptr) {
+  // Opened without waiting: a named pipe or a device in the place of an input
+  // file would otherwise hold the run forever. Only a regular file is read.
+  const int fd = ::open(path_.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) {
     open_error_ = errno;
+    return;
+  }
+  struct stat status {};
+  if (::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) {
+    open_error_ = S_ISDIR(status.st_mode) ? EISDIR : kNotRegular;
+    ::close(fd);
     return;
   }
   exists_ = true;
   char block[64 * 1024];
   for (;;) {
-    const std::size_t n = std::fread(block, 1, sizeof block, file);
-    content_.append(block, n);
-    if (n < sizeof block) break;
+    const ssize_t n = ::read(fd, block, sizeof block);
+    if (n < 0 && errno == EINTR) continue;
+    // A read error leaves the part read so far; it then ends like a short file.
+    if (n <= 0) break;
+    content_.append(block, static_cast<std::size_t>(n));
   }
-  if (std::ferror(file) != 0 && content_.empty()) {
-    // Nothing could be read at all: a directory opens, but does not read.
-    exists_ = false;
-    open_error_ = errno;
-  }
-  // A read error after some content leaves the part read so far; it then ends
-  // like a short file.
-  std::fclose(file);
+  ::close(fd);
 }
 
 bool InputFile::next_line(std::string_view& line) {

@@ -3,6 +3,7 @@
 // a hang or a touch of memory outside an array.
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -208,6 +209,20 @@ TEST(Directories, InputFileThatIsADirectory) {
   EXPECT_NE(run.errors().find("plik dan/rotor001.wdy: to jest katalog, nie plik"), std::string::npos)
       << run.errors();
   expect_one_message(run.errors());
+}
+
+// A named pipe opens only when something writes into it: read as an input
+// file it would hold the run forever.
+TEST(Directories, InputFileThatIsANamedPipe) {
+  ScratchCase run("fifo");
+  run.copy_inputs_from(kExample);
+  fs::remove(run.root() / "dan" / "rotor001.gab");
+  ASSERT_EQ(::mkfifo((run.root() / "dan" / "rotor001.gab").c_str(), 0600), 0);
+  const Outcome out = run_with(run.root(), "");
+  EXPECT_EQ(out.status, 2) << out.errors;
+  EXPECT_NE(out.errors.find("plik dan/rotor001.gab: to nie jest zwykly plik"), std::string::npos)
+      << out.errors;
+  expect_one_message(out.errors);
 }
 
 // A directory in the place of a result file cannot be removed (it is not

@@ -94,6 +94,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (small_enough(name)) {
     const int status = kormal::run_job_with_status();
     if (status != 0 && status != 2 && status != 3) std::abort();
+    // The log carries the completion line exactly when the run succeeded.
+    kormal::InputFile log("wyn/" + name + ".sld");
+    if (log.exists() || status == 0) {
+      bool completed = false;
+      std::string_view line;
+      while (log.next_line(line)) {
+        if (line.find("OBLICZENIA ZAKONCZONO POPRAWNIE") != std::string_view::npos) completed = true;
+      }
+      if (completed != (status == 0)) std::abort();
+    }
   }
   fs::current_path(home);
   return 0;

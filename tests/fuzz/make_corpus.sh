@@ -44,8 +44,10 @@ done
 
 # What the fuzzers found before: kept as seeds as well.
 for kind in case free_format; do
-  if [ -d "$here/tests/data/regressions/$kind" ]; then
-    cp "$here/tests/data/regressions/$kind"/* "$out/$kind/" 2>/dev/null || true
-  fi
+  for input in "$here/tests/data/regressions/$kind"/*; do
+    [ -f "$input" ] || continue
+    case "$input" in *.expected) continue ;; esac
+    cp "$input" "$out/$kind/regression-$(basename "$input")"
+  done
 done
 echo "corpus: $(ls "$out/case" | wc -l) cases, $(ls "$out/free_format" | wc -l) files in $out"
