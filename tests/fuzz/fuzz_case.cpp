@@ -70,6 +70,10 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
   root = dir;
   home = fs::current_path();
   case_dir = root / "case";
+  std::atexit([] {
+    std::error_code ec;
+    fs::remove_all(root, ec);
+  });
   kormal::set_memory_limit(kFuzzMemory);
   return 0;
 }

@@ -14,6 +14,7 @@
 
 namespace {
 
+std::string scratch_dir;
 std::string scratch_path;
 
 }  // namespace
@@ -22,6 +23,11 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
   char dir[] = "/tmp/kormalw-fuzz-ff-XXXXXX";
   if (::mkdtemp(dir) == nullptr) std::abort();
   scratch_path = std::string(dir) + "/input.txt";
+  scratch_dir = dir;
+  std::atexit([] {
+    std::remove(scratch_path.c_str());
+    ::rmdir(scratch_dir.c_str());
+  });
   return 0;
 }
 
