@@ -337,12 +337,9 @@ TEST(TooLarge, CountsBeyondTheLimitAreRefusedBeforeAnyArray) {
   }
 }
 
-// A shaft of 20 000 elements whose bearing joins node 1 to the last node:
-// nodes 20 002 apart make a band of 8 (20 002 + 1) - 1 = 160 023 columns over
-// 80 012 equations, about 300 GB.
-TEST(TooLarge, BandTooWideForTheMachineIsRefusedBeforeTheBandMatrices) {
-  ScratchCase run("wideband");
-  const int nelem = 20000;
+// A shaft of `nelem` elements whose bearing joins node 1 to the last node, so
+// that the band spans the whole model: 8 (nelem + 2 + 1) - 1 columns.
+void write_wide_case(ScratchCase& run, int nelem) {
   const int nnode = nelem + 1 + 2;
   std::string wdy(9, '\n');
   wdy += std::to_string(nelem) + " 1 0 1 0 0\n";
@@ -359,6 +356,13 @@ TEST(TooLarge, BandTooWideForTheMachineIsRefusedBeforeTheBandMatrices) {
   const std::string coefficients = std::string(9, '\n') + "-1e8 0 0 -1e8 -1e3 0 0 -1e3\n";
   run.write_input("wide    .gab", coefficients);
   run.write_input("wide    .gaf", coefficients);
+}
+
+// 20 000 elements: nodes 20 002 apart make a band of 160 023 columns over
+// 80 012 equations, about 300 GB.
+TEST(TooLarge, BandTooWideForTheMachineIsRefusedBeforeTheBandMatrices) {
+  ScratchCase run("wideband");
+  write_wide_case(run, 20000);
   EXPECT_EQ(run.run(), 2);
   EXPECT_NE(run.errors().find("plik dan/wide    .wdy: model wymaga "), std::string::npos)
       << run.errors();
@@ -380,6 +384,19 @@ TEST(TooLarge, FailedAllocationEndsWithAMessage) {
   EXPECT_EQ(out.status, 2) << out.errors;
   EXPECT_EQ(out.errors, "KORMAL-W: BRAK PAMIECI: model za duzy dla tego komputera\n");
   EXPECT_EQ(run.results().at("rotor001.tra"), "");  // the header box follows the arrays
+}
+
+// 2000 elements: a band of 16 023 columns over 8012 equations, 1 GB for each
+// real band matrix, which this machine holds but a data limit of 512 MB does not.
+TEST(TooLarge, FailedAllocationOfTheBandMatricesEndsWithAMessage) {
+  ScratchCase run("nobandmemory");
+  write_wide_case(run, 2000);
+  const Outcome out = run_with(run.root(), "ulimit -d 524288; ");
+  EXPECT_EQ(out.status, 2) << out.errors;
+  EXPECT_EQ(out.errors, "KORMAL-W: BRAK PAMIECI: model za duzy dla tego komputera\n");
+  const auto results = run.results();
+  EXPECT_EQ(std::count(results.at("wide    .tra").begin(), results.at("wide    .tra").end(), '\n'), 8);
+  EXPECT_EQ(results.at("wide    .sld").find("OBLICZENIA"), std::string::npos);
 }
 #endif
 
