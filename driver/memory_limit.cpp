@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <charconv>
+#include <cmath>
 #include <cstdint>
 #include <string>
 
@@ -23,11 +24,11 @@ std::uint64_t physical_memory() {
   return static_cast<std::uint64_t>(pages) * static_cast<std::uint64_t>(page_size);
 }
 
-// Whole megabytes (2^20 bytes), rounded up, as an integer text.
+// Whole megabytes (2^20 bytes), rounded up, as an integer text. The largest
+// model the counts allow needs some 10^12 MB, well within 64 bits.
 std::string megabytes(double bytes) {
-  const double mb = bytes / 1048576.0;
-  const double whole = mb >= 1.0e18 ? 1.0e18 : static_cast<double>(static_cast<std::uint64_t>(mb));
-  const std::uint64_t n = static_cast<std::uint64_t>(whole < mb ? whole + 1.0 : whole);
+  const double mb = std::ceil(bytes / 1048576.0);
+  const std::uint64_t n = mb < 1.0e18 ? static_cast<std::uint64_t>(mb) : UINT64_MAX;
   char buf[24];
   const auto res = std::to_chars(buf, buf + sizeof buf, n);
   return std::string(buf, res.ptr);
@@ -43,7 +44,7 @@ std::uint64_t memory_limit() {
 void set_memory_limit(std::uint64_t bytes) { lowered_limit = bytes; }
 
 void require_memory(double bytes, const std::string& where, const std::string& what) {
-  // In double: the products of counts and band widths may exceed 64 bits.
+  // In double: no product of counts and band widths can wrap around.
   const double limit = static_cast<double>(memory_limit());
   if (!(bytes <= limit)) {
     throw InputError(where + "model wymaga " + megabytes(bytes) + " MB pamieci (" + what +
