@@ -6,6 +6,7 @@
 #include <string>
 
 #include "driver/errors.h"
+#include "driver/fatal_stop.h"
 #include "driver/input_file.h"
 #include "driver/layout.h"
 #include "driver/model.h"
@@ -153,31 +154,10 @@ void run_job() {
 }
 
 int run_job_with_status() {
-  try {
+  return with_exit_status("KORMAL-W", [] {
     run_job();
     return kSuccess;
-  } catch (const SolverFailure& e) {
-    std::fprintf(stderr, "KORMAL-W: %s\n", e.what());
-    return kSolverFailure;
-  } catch (const InputError& e) {
-    std::fprintf(stderr, "KORMAL-W: BLAD DANYCH: %s\n", e.what());
-    return kBadInput;
-  } catch (const FileError& e) {
-    std::fprintf(stderr, "KORMAL-W: BLAD PLIKU: %s\n", e.what());
-    return kBadInput;
-  } catch (const std::bad_alloc&) {
-    std::fprintf(stderr, "KORMAL-W: BRAK PAMIECI: model za duzy dla tego komputera\n");
-    return kBadInput;
-  } catch (const std::length_error&) {
-    // An array longer than the library can index: the same as no memory.
-    std::fprintf(stderr, "KORMAL-W: BRAK PAMIECI: model za duzy dla tego komputera\n");
-    return kBadInput;
-  } catch (const std::exception& e) {
-    // Nothing else is thrown on purpose; should it be, the run still ends with
-    // a message and a status rather than an abort.
-    std::fprintf(stderr, "KORMAL-W: BLAD: %s\n", e.what());
-    return kBadInput;
-  }
+  });
 }
 
 }  // namespace kormal

@@ -51,10 +51,11 @@ class ScratchCase {
   }
   void write_input(const std::string& name, const std::string& text) { write_file(root_ / "dan" / name, text); }
 
-  // Runs the program; returns its exit status and keeps what it printed.
-  int run() {
-    const std::string command = "cd '" + root_.string() + "' && '" + KORMAL_EXE +
-                                "' > console.txt 2> stderr.txt";
+  // Runs a program (by default kormalw) in the working directory; returns its
+  // exit status and keeps what it printed.
+  int run(const std::string& program = KORMAL_EXE, const std::string& arguments = "") {
+    const std::string command = "cd '" + root_.string() + "' && '" + program + "' " + arguments +
+                                " > console.txt 2> stderr.txt";
     const int raw = std::system(command.c_str());
     console_ = read_file(root_ / "console.txt");
     stderr_ = read_file(root_ / "stderr.txt");

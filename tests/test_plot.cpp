@@ -28,13 +28,6 @@ namespace fs = std::filesystem;
 using kormal::testing::read_file;
 using kormal::testing::ScratchCase;
 
-int run_tool(const ScratchCase& run, const std::string& program, const std::string& arguments) {
-  const std::string command = "cd '" + run.root().string() + "' && '" + program + "' " + arguments +
-                              " > tool-out.txt 2> tool-err.txt";
-  const int raw = std::system(command.c_str());
-  return WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-}
-
 std::vector<std::string> lines_of(const std::string& text) {
   std::vector<std::string> lines;
   std::istringstream in(text);
@@ -152,9 +145,9 @@ class ExamplePlots : public ::testing::Test {
     run_ = new ScratchCase("plot-example");
     run_->copy_inputs_from(fs::path(KORMAL_EXAMPLES) / "rotor");
     ASSERT_EQ(run_->run(), 0);
-    ASSERT_EQ(run_tool(*run_, KORMAL_SWEEP_EXE, "--rpm 3000:9000:20"), 0);
-    ASSERT_EQ(run_tool(*run_, KORMAL_PLOT_EXE, ""), 0) << read_file(run_->root() / "tool-err.txt");
-    ASSERT_EQ(run_tool(*run_, KORMAL_PLOT_EXE, "--csv"), 0) << read_file(run_->root() / "tool-err.txt");
+    ASSERT_EQ(run_->run(KORMAL_SWEEP_EXE, "--rpm 3000:9000:20"), 0);
+    ASSERT_EQ(run_->run(KORMAL_PLOT_EXE, ""), 0) << run_->errors();
+    ASSERT_EQ(run_->run(KORMAL_PLOT_EXE, "--csv"), 0) << run_->errors();
   }
   static void TearDownTestSuite() { delete run_; }
   static std::string result(const std::string& name) { return read_file(run_->root() / "wyn" / name); }
@@ -257,9 +250,9 @@ TEST_F(ExamplePlots, EllipseTableRoundsToTheReport) {
 TEST(PlotProgram, NeedsTheResultsOfARun) {
   ScratchCase run("plot-no-results");
   run.copy_inputs_from(fs::path(KORMAL_EXAMPLES) / "rotor");
-  EXPECT_EQ(run_tool(run, KORMAL_PLOT_EXE, ""), 2);
-  EXPECT_NE(read_file(run.root() / "tool-err.txt").find("run kormalw first"), std::string::npos);
-  EXPECT_EQ(run_tool(run, KORMAL_PLOT_EXE, "--bogus"), 2);
+  EXPECT_EQ(run.run(KORMAL_PLOT_EXE, ""), 2);
+  EXPECT_NE(run.errors().find("run kormalw first"), std::string::npos);
+  EXPECT_EQ(run.run(KORMAL_PLOT_EXE, "--bogus"), 2);
 }
 
 }  // namespace

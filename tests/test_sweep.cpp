@@ -229,13 +229,6 @@ INSTANTIATE_TEST_SUITE_P(Damping, JeffcottSweep, ::testing::Values(1.0e-4, 2.5e-
 // ---------------------------------------------------------------- whole runs
 
 // Runs a program of the suite in the scratch working directory.
-int run_tool(const ScratchCase& run, const std::string& program, const std::string& arguments) {
-  const std::string command = "cd '" + run.root().string() + "' && '" + program + "' " + arguments +
-                              " > tool-out.txt 2> tool-err.txt";
-  const int raw = std::system(command.c_str());
-  return WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-}
-
 std::vector<std::string> lines_of(const std::string& text) {
   std::vector<std::string> lines;
   std::istringstream in(text);
@@ -309,8 +302,8 @@ TEST_P(SweepAtOwnSpeed, ReproducesTheBatchRun) {
   ASSERT_EQ(run.run(), 0) << run.errors();
   const auto batch = run.results();
 
-  ASSERT_EQ(run_tool(run, KORMAL_SWEEP_EXE, std::string("--rpm ") + c.rpm), 0)
-      << read_file(run.root() / "tool-err.txt");
+  ASSERT_EQ(run.run(KORMAL_SWEEP_EXE, std::string("--rpm ") + c.rpm), 0)
+      << run.errors();
   const auto after = run.results();
   // Every byte of the batch run's files is still there, unchanged.
   for (const auto& [file, text] : batch) EXPECT_EQ(after.at(file), text) << file;
@@ -395,7 +388,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, SweepAtOwnSpeed,
 TEST(SweepFiles, PeakSummaryOfTheExampleCase) {
   ScratchCase run("sweep-peaks");
   run.copy_inputs_from(fs::path(KORMAL_EXAMPLES) / "rotor");
-  ASSERT_EQ(run_tool(run, KORMAL_SWEEP_EXE, "--rpm 4000:8000:10"), 0) << read_file(run.root() / "tool-err.txt");
+  ASSERT_EQ(run.run(KORMAL_SWEEP_EXE, "--rpm 4000:8000:10"), 0) << run.errors();
   const auto files = run.results();
   const auto peaks = csv_rows(files.at("rotor001.sweep.peaks.csv"));
   ASSERT_GE(peaks.size(), 2u);
@@ -434,14 +427,14 @@ TEST(SweepProgram, ExitStatusAndMessages) {
       {"smoke", "", 2, "the speeds are missing"},
       {"smoke", "--rpm 3000:1000:10", 2, "--rpm"},
       {"smoke", "--rpm 1000 --extra", 2, "unexpected argument"},
-      {"badvalue", "--rpm 3000", 2, "bad input"},
+      {"badvalue", "--rpm 3000", 2, "BLAD DANYCH: plik dan/smoke001.gaf"},
       {"zeropivot", "--rpm 1000,3000", 3, "(at 1000 rpm)"},
   };
   for (const Case& c : cases) {
     ScratchCase run(std::string("sweep-status-") + c.folder);
     run.copy_inputs_from(fs::path(KORMAL_TEST_DATA) / "cases" / c.folder);
-    EXPECT_EQ(run_tool(run, KORMAL_SWEEP_EXE, c.arguments), c.status) << c.folder << " " << c.arguments;
-    const std::string errors = read_file(run.root() / "tool-err.txt");
+    EXPECT_EQ(run.run(KORMAL_SWEEP_EXE, c.arguments), c.status) << c.folder << " " << c.arguments;
+    const std::string errors = run.errors();
     EXPECT_NE(errors.find(c.message), std::string::npos) << c.folder << " " << c.arguments << ": " << errors;
   }
 }

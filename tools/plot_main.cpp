@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "driver/errors.h"
+#include "driver/fatal_stop.h"
 #include "driver/job.h"
 #include "driver/preparation.h"
 #include "driver/result_files.h"
@@ -145,7 +146,7 @@ int main(int argc, char** argv) {
       return kBadInput;
     }
   }
-  try {
+  return with_exit_status("kormalw-plot", [csv] {
     const std::string name = read_job_name();
     const RotorModel model = read_case(name);
     if (csv) {
@@ -153,18 +154,6 @@ int main(int argc, char** argv) {
     } else {
       plots(name, model);
     }
-    return kSuccess;
-  } catch (const SolverFailure& e) {
-    std::fprintf(stderr, "kormalw-plot: %s\n", e.what());
-    return kSolverFailure;
-  } catch (const InputError& e) {
-    std::fprintf(stderr, "kormalw-plot: bad input: %s\n", e.what());
-    return kBadInput;
-  } catch (const FileError& e) {
-    std::fprintf(stderr, "kormalw-plot: file error: %s\n", e.what());
-    return kBadInput;
-  } catch (const std::bad_alloc&) {
-    std::fprintf(stderr, "kormalw-plot: out of memory\n");
-    return kBadInput;
-  }
+    return static_cast<int>(kSuccess);
+  });
 }

@@ -16,6 +16,7 @@
 #include <string>
 
 #include "driver/errors.h"
+#include "driver/fatal_stop.h"
 #include "driver/job.h"
 #include "driver/text_file.h"
 #include "tools/csv.h"
@@ -89,22 +90,12 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "kormalw-sweep: the speeds are missing\n%s", kUsage);
     return kBadInput;
   }
-  try {
-    return run(speeds);
-  } catch (const BadArgument& e) {
-    std::fprintf(stderr, "kormalw-sweep: --rpm: %s\n%s", e.what(), kUsage);
-    return kBadInput;
-  } catch (const SolverFailure& e) {
-    std::fprintf(stderr, "kormalw-sweep: %s\n", e.what());
-    return kSolverFailure;
-  } catch (const InputError& e) {
-    std::fprintf(stderr, "kormalw-sweep: bad input: %s\n", e.what());
-    return kBadInput;
-  } catch (const FileError& e) {
-    std::fprintf(stderr, "kormalw-sweep: file error: %s\n", e.what());
-    return kBadInput;
-  } catch (const std::bad_alloc&) {
-    std::fprintf(stderr, "kormalw-sweep: out of memory\n");
-    return kBadInput;
-  }
+  return with_exit_status("kormalw-sweep", [&speeds] {
+    try {
+      return run(speeds);
+    } catch (const BadArgument& e) {
+      std::fprintf(stderr, "kormalw-sweep: --rpm: %s\n%s", e.what(), kUsage);
+      return static_cast<int>(kBadInput);
+    }
+  });
 }
