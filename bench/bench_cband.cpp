@@ -142,7 +142,7 @@ void BM_zgbsv(benchmark::State& state) {
   std::copy(sys.b.begin(), sys.b.end(), b.data());
   kormal::cband(n, 2 * m + 1, a, b, u.units);
   const double diff = relative_difference(x, b);
-  state.counters["vs_cband"] = diff;
+  state.counters["rel_difference"] = diff;  // of the two solutions
   if (!(diff < 1e-10)) state.SkipWithError("cband and zgbsv disagree");
   state.counters["n"] = n;
   state.counters["mband"] = 2 * m + 1;

@@ -22,8 +22,8 @@ cmake -S . -B build-bench -DCMAKE_BUILD_TYPE=Release -DKORMAL_BENCH=ON -DKORMAL_
   -DKORMAL_TOOLS=OFF >/dev/null
 cmake --build build-bench -j"$(nproc)" --target kormalw kormal-gencase bench_cband bench_boundary bench_run
 
-echo "== band solver against zgbsv (median of 3)"
-build-bench/bench/bench_cband --benchmark_repetitions=3 --benchmark_report_aggregates_only=true \
+echo "== band solver against zgbsv (median of 5)"
+build-bench/bench/bench_cband --benchmark_repetitions=5 --benchmark_report_aggregates_only=true \
   --benchmark_min_time=0.2 2>&1 | grep -E 'Benchmark|median'
 echo "== removal and restoration of fixed degrees of freedom, n = 400 000"
 build-bench/bench/bench_boundary 2>&1 | grep -E 'Benchmark|BM_'
