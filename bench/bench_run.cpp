@@ -56,12 +56,12 @@ const Case& generated(int nelem) {
   static std::map<int, Case> cases;
   auto it = cases.find(nelem);
   if (it == cases.end()) {
-    kormal::bench::CaseSpec spec;
-    spec.nelem = nelem;
+    kormal::bench::CaseShape shape;
+    shape.nelem = nelem;
     std::string name = "n";
     name.append(std::to_string(nelem));
     const fs::path dir = scratch().root() / name;
-    const kormal::bench::CaseSizes sizes = kormal::bench::write_case(dir.string(), spec);
+    const kormal::bench::CaseSizes sizes = kormal::bench::write_case(dir.string(), shape);
     it = cases.emplace(nelem, Case{dir, sizes}).first;
   }
   return it->second;

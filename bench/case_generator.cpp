@@ -74,7 +74,7 @@ struct Layout {
   int max_gap = 1;                // largest node distance within one item
 };
 
-void check(const CaseSpec& s) {
+void check(const CaseShape& s) {
   if (s.nelem < 2) throw std::invalid_argument("nelem must be at least 2");
   if (s.nbear < 1 || s.nbear > 9) throw std::invalid_argument("nbear must be 1..9");
   if (s.nbear > s.nelem + 1) throw std::invalid_argument("more bearings than shaft nodes");
@@ -87,7 +87,7 @@ void check(const CaseSpec& s) {
   }
 }
 
-Layout lay_out(const CaseSpec& s) {
+Layout lay_out(const CaseShape& s) {
   check(s);
   const int n = s.nelem;
   std::vector<char> is_bearing(static_cast<std::size_t>(n) + 1, 0);
@@ -149,7 +149,7 @@ Layout lay_out(const CaseSpec& s) {
   return lay;
 }
 
-CaseSizes sizes_of(const CaseSpec& s, const Layout& lay) {
+CaseSizes sizes_of(const CaseShape& s, const Layout& lay) {
   CaseSizes z;
   z.nnode = lay.nnode;
   z.ndof = 4 * lay.nnode;
@@ -167,9 +167,9 @@ double CaseSizes::band_bytes() const {
   return 3.0 * 8.0 * ndof * mband + 16.0 * nfree * mband;
 }
 
-CaseSizes case_sizes(const CaseSpec& spec) { return sizes_of(spec, lay_out(spec)); }
+CaseSizes case_sizes(const CaseShape& shape) { return sizes_of(shape, lay_out(shape)); }
 
-CaseSizes write_case(const std::string& dir, const CaseSpec& s) {
+CaseSizes write_case(const std::string& dir, const CaseShape& s) {
   const Layout lay = lay_out(s);
   const CaseSizes z = sizes_of(s, lay);
   const int n = s.nelem;

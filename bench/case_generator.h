@@ -12,7 +12,7 @@
 
 namespace kormal::bench {
 
-struct CaseSpec {
+struct CaseShape {
   int nelem = 10000;      // shaft beam elements
   int nbear = 4;          // bearings, spread evenly along the shaft (at most 9)
   int seal_every = 10;    // a seal on every this many-th shaft node (0: none)
@@ -39,12 +39,12 @@ struct CaseSizes {
   double band_bytes() const;
 };
 
-// Sizes of the case the spec describes, without writing it.
-CaseSizes case_sizes(const CaseSpec& spec);
+// Sizes of the case the shape describes, without writing it.
+CaseSizes case_sizes(const CaseShape& shape);
 
 // Writes dir/dan/aanazwa and the five input files into dir/dan/, and creates
 // dir/wyn/ (both directories are created when missing). Throws
-// std::runtime_error when a file cannot be written or the spec is not valid.
-CaseSizes write_case(const std::string& dir, const CaseSpec& spec);
+// std::runtime_error when a file cannot be written or the shape is not valid.
+CaseSizes write_case(const std::string& dir, const CaseShape& shape);
 
 }  // namespace kormal::bench
