@@ -67,15 +67,36 @@ void check_node(const InputFile& file, const RotorModel& model, int node, const 
   }
 }
 
-void read_support_masses(InputFile& wdy, RotorModel& m) {
+// Both nodes of record k of a two-node table (elements, bearings, seals).
+void read_node_pair(FreeFormatRead& rec, Array2<int>& pairs, const char* name, int k) {
+  rec.next(pairs(k, 1), name, k);
+  rec.next(pairs(k, 2), name, k);
+}
+
+void check_node_pair(const InputFile& file, const RotorModel& model, const Array2<int>& pairs,
+                     const char* name, int k) {
+  check_node(file, model, pairs(k, 1), name, k);
+  check_node(file, model, pairs(k, 2), name, k);
+}
+
+// One numbered block of the model file: its header line, then `count`
+// records, each a single free-format read whose first value k decides where
+// read_rest(rec, k) puts the rest of the record.
+template <class ReadRest>
+void read_numbered_block(InputFile& wdy, const char* block, int count, ReadRest read_rest) {
   wdy.skip_line();
-  RecordNumbers numbers("masy podpor", m.nbear);
-  for (int r = 0; r < m.nbear; ++r) {
+  RecordNumbers numbers(block, count);
+  for (int r = 0; r < count; ++r) {
     FreeFormatRead rec(wdy);
     const int k = numbers.read(rec, wdy);
-    rec.next(m.mp(k), "mp", k);
+    read_rest(rec, k);
     rec.finish();
   }
+}
+
+void read_support_masses(InputFile& wdy, RotorModel& m) {
+  read_numbered_block(wdy, "masy podpor", m.nbear,
+                      [&](FreeFormatRead& rec, int k) { rec.next(m.mp(k), "mp", k); });
 }
 
 void read_material(InputFile& wdy, RotorModel& m) {
@@ -92,84 +113,51 @@ void read_material(InputFile& wdy, RotorModel& m) {
 }
 
 void read_elements(InputFile& wdy, RotorModel& m) {
-  wdy.skip_line();
-  RecordNumbers numbers("elementy", m.nelem);
-  for (int r = 0; r < m.nelem; ++r) {
-    FreeFormatRead rec(wdy);
-    const int k = numbers.read(rec, wdy);
-    rec.next(m.nw(k, 1), "nw", k);
-    rec.next(m.nw(k, 2), "nw", k);
+  read_numbered_block(wdy, "elementy", m.nelem, [&](FreeFormatRead& rec, int k) {
+    read_node_pair(rec, m.nw, "nw", k);
     rec.next(m.l(k), "l", k);
     rec.next(m.dzm(k), "dzm", k);
     rec.next(m.dwm(k), "dwm", k);
     rec.next(m.dzb(k), "dzb", k);
     rec.next(m.dwb(k), "dwb", k);
-    rec.finish();
-    check_node(wdy, m, m.nw(k, 1), "nw", k);
-    check_node(wdy, m, m.nw(k, 2), "nw", k);
-  }
+    check_node_pair(wdy, m, m.nw, "nw", k);
+  });
 }
 
 void read_disks(InputFile& wdy, RotorModel& m) {
-  wdy.skip_line();
-  RecordNumbers numbers("tarcze", m.ndisk);
-  for (int r = 0; r < m.ndisk; ++r) {
-    FreeFormatRead rec(wdy);
-    const int k = numbers.read(rec, wdy);
+  read_numbered_block(wdy, "tarcze", m.ndisk, [&](FreeFormatRead& rec, int k) {
     rec.next(m.nwd(k), "nwd", k);
     rec.next(m.sdz(k), "sdz", k);
     rec.next(m.sdw(k), "sdw", k);
     rec.next(m.gd(k), "gd", k);
-    rec.finish();
     check_node(wdy, m, m.nwd(k), "nwd", k);
-  }
+  });
 }
 
 void read_bearings(InputFile& wdy, RotorModel& m) {
-  wdy.skip_line();
-  RecordNumbers numbers("lozyska", m.nbear);
-  for (int r = 0; r < m.nbear; ++r) {
-    FreeFormatRead rec(wdy);
-    const int k = numbers.read(rec, wdy);
-    rec.next(m.nl(k, 1), "nl", k);
-    rec.next(m.nl(k, 2), "nl", k);
-    rec.next(m.nf(k, 1), "nf", k);
-    rec.next(m.nf(k, 2), "nf", k);
-    rec.finish();
-    check_node(wdy, m, m.nl(k, 1), "nl", k);
-    check_node(wdy, m, m.nl(k, 2), "nl", k);
-    check_node(wdy, m, m.nf(k, 1), "nf", k);
-    check_node(wdy, m, m.nf(k, 2), "nf", k);
-  }
+  read_numbered_block(wdy, "lozyska", m.nbear, [&](FreeFormatRead& rec, int k) {
+    read_node_pair(rec, m.nl, "nl", k);
+    read_node_pair(rec, m.nf, "nf", k);
+    check_node_pair(wdy, m, m.nl, "nl", k);
+    check_node_pair(wdy, m, m.nf, "nf", k);
+  });
 }
 
 void read_unbalances(InputFile& wdy, RotorModel& m) {
-  wdy.skip_line();
-  RecordNumbers numbers("niewywazenia", m.nunb);
-  for (int r = 0; r < m.nunb; ++r) {
-    FreeFormatRead rec(wdy);
-    const int k = numbers.read(rec, wdy);
+  read_numbered_block(wdy, "niewywazenia", m.nunb, [&](FreeFormatRead& rec, int k) {
     rec.next(m.mnw(k), "mnw", k);
     rec.next(m.rnw(k), "rnw", k);
     rec.next(m.fi(k), "fi", k);
-    rec.next(m.now(k), "now", k);
-    rec.finish();
+    rec.next(m.now(k), "now", k);  // the node stands last
     check_node(wdy, m, m.now(k), "now", k);
-  }
+  });
 }
 
 void read_seals(InputFile& wdy, RotorModel& m) {
-  wdy.skip_line();
-  RecordNumbers numbers("uszczelnienia", m.nseal);
-  for (int r = 0; r < m.nseal; ++r) {
-    FreeFormatRead rec(wdy);
-    const int k = numbers.read(rec, wdy);
-    rec.next(m.nu(k, 1), "nu", k);
-    rec.next(m.nu(k, 2), "nu", k);
-    rec.finish();
-    check_node(wdy, m, m.nu(k, 1), "nu", k);
-    check_node(wdy, m, m.nu(k, 2), "nu", k);
-  }
+  read_numbered_block(wdy, "uszczelnienia", m.nseal, [&](FreeFormatRead& rec, int k) {
+    read_node_pair(rec, m.nu, "nu", k);
+    check_node_pair(wdy, m, m.nu, "nu", k);
+  });
 }
 
 // Eight coefficients per record, one record per item in item order, no numbers.
