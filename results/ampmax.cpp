@@ -9,7 +9,7 @@
 #include "driver/errors.h"
 #include "driver/free_format.h"
 #include "driver/input_file.h"
-#include "driver/text_editing.h"
+#include "driver/layout.h"
 
 namespace kormal {
 
@@ -79,12 +79,8 @@ double orbit_file_amplitude(const std::string& path) {
 
 void ampmax(int label, const std::string& orbit_path, TextFile& amplitudes) {
   const double amplitude = orbit_file_amplitude(orbit_path);
-  // "12X,I4,8X,E15.9"
-  std::string row(12, ' ');
-  append_i(row, label, 4);
-  row.append(8, ' ');
-  append_e(row, amplitude, 15, 9);
-  amplitudes.write_line(row);
+  static const Layout row("12X,I4,8X,E15.9");
+  amplitudes.write(row, {label, amplitude});
 }
 
 }  // namespace kormal

@@ -4,7 +4,7 @@
 
 #include <cmath>
 
-#include "driver/text_editing.h"
+#include "driver/layout.h"
 
 namespace kormal {
 
@@ -23,6 +23,8 @@ void append_orbit_records(std::string& out, const OrbitCoefficients& orbit,
   // Time of the angle alpha: t = alpha pi / (180 omega) [s]. At omega = 0 the
   // time is undefined; the column is then written as 0.
   const double f = (omega == 0.0) ? 0.0 : 1.0 / (180.0 * omega);
+  // The trailing blank of the last group writes nothing: 48 characters a line.
+  static const Layout record("1X,4(E11.5,1X)");
   out.reserve(out.size() + static_cast<std::size_t>(kOrbitPoints) * 49);
   double alpha = 0.0;
   for (int point = 0; point < kOrbitPoints; ++point) {
@@ -32,16 +34,7 @@ void append_orbit_records(std::string& out, const OrbitCoefficients& orbit,
     const double c = std::cos(tau);
     const double x = (orbit.a * s + orbit.b * c) - (reference.a * s + reference.b * c);
     const double y = (orbit.c * s + orbit.d * c) - (reference.c * s + reference.d * c);
-    // "1X,4(E11.5,1X)": the trailing blank of the last group writes nothing.
-    out.push_back(' ');
-    append_e(out, t, 11, 5);
-    out.push_back(' ');
-    append_e(out, x, 11, 5);
-    out.push_back(' ');
-    append_e(out, y, 11, 5);
-    out.push_back(' ');
-    append_e(out, alpha, 11, 5);
-    out.push_back('\n');
+    record.apply(out, {t, x, y, alpha});
     alpha = alpha + kStep;
   }
 }

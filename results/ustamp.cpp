@@ -9,7 +9,7 @@
 #include <utility>
 #include <vector>
 
-#include "driver/text_editing.h"
+#include "driver/layout.h"
 #include "driver/text_file.h"
 #include "results/ampmax.h"
 #include "results/orbit.h"
@@ -21,8 +21,6 @@ namespace {
 // The report is handed to its file in pieces of about this size.
 constexpr std::size_t kReportChunk = 1 << 16;
 
-void append_blanks(std::string& out, std::size_t n) { out.append(n, ' '); }
-
 // Writes an orbit file whole: opened, written, closed, so that only one orbit
 // file is ever open however many nodes are listed.
 void write_orbit_file(const std::string& path, const std::string& records) {
@@ -33,75 +31,20 @@ void write_orbit_file(const std::string& path, const std::string& records) {
 
 }  // namespace
 
-// "/,5X,24('*'),1X,'NUMER WEZLA = ',I3,1X,25('*'),
-//  /,5X,'POLOS DUZA ELIPSY AEL=',E10.4,3X,'POLOS MALA ELIPSY BEL=',E10.4,
-//  /,5X,'KAT POCH. OSI DUZEJ GEL=',F7.2,4X,'OGNISKOWA ELIPSY',1X,'CEL=',E10.4,
-//  /,5X,'WSPOLRZEDNE OSI DUZEJ XA=',E10.4,3X,'YA=',E10.4,
-//  /,5X,'A=',E10.4,3X,'B=',E10.4,3X,'C=',E10.4,3X,'D=',E10.4,
-//  /,5X,'FAZA(tau=0)=',F7.2"
 void append_node_block(std::string& out, int node, const OrbitCoefficients& k, const Ellipse& e) {
-  out.push_back('\n');
-
-  append_blanks(out, 5);
-  out.append(24, '*');
-  out.append(" NUMER WEZLA = ");
-  append_i(out, node, 3);
-  out.push_back(' ');
-  out.append(25, '*');
-  out.push_back('\n');
-
-  append_blanks(out, 5);
-  out.append("POLOS DUZA ELIPSY AEL=");
-  append_e(out, e.ael, 10, 4);
-  out.append("   POLOS MALA ELIPSY BEL=");
-  append_e(out, e.bel, 10, 4);
-  out.push_back('\n');
-
-  append_blanks(out, 5);
-  out.append("KAT POCH. OSI DUZEJ GEL=");
-  append_f(out, e.gel, 7, 2);
-  out.append("    OGNISKOWA ELIPSY CEL=");
-  append_e(out, e.cel, 10, 4);
-  out.push_back('\n');
-
-  append_blanks(out, 5);
-  out.append("WSPOLRZEDNE OSI DUZEJ XA=");
-  append_e(out, e.xa, 10, 4);
-  out.append("   YA=");
-  append_e(out, e.ya, 10, 4);
-  out.push_back('\n');
-
-  append_blanks(out, 5);
-  out.append("A=");
-  append_e(out, k.a, 10, 4);
-  out.append("   B=");
-  append_e(out, k.b, 10, 4);
-  out.append("   C=");
-  append_e(out, k.c, 10, 4);
-  out.append("   D=");
-  append_e(out, k.d, 10, 4);
-  out.push_back('\n');
-
-  append_blanks(out, 5);
-  out.append("FAZA(tau=0)=");
-  append_f(out, e.faza, 7, 2);
-  out.push_back('\n');
+  static const Layout block(
+      "/,5X,24('*'),1X,'NUMER WEZLA = ',I3,1X,25('*'),"
+      "/,5X,'POLOS DUZA ELIPSY AEL=',E10.4,3X,'POLOS MALA ELIPSY BEL=',E10.4,"
+      "/,5X,'KAT POCH. OSI DUZEJ GEL=',F7.2,4X,'OGNISKOWA ELIPSY',1X,'CEL=',E10.4,"
+      "/,5X,'WSPOLRZEDNE OSI DUZEJ XA=',E10.4,3X,'YA=',E10.4,"
+      "/,5X,'A=',E10.4,3X,'B=',E10.4,3X,'C=',E10.4,3X,'D=',E10.4,"
+      "/,5X,'FAZA(tau=0)=',F7.2");
+  block.apply(out, {node, e.ael, e.bel, e.gel, e.cel, e.xa, e.ya, k.a, k.b, k.c, k.d, e.faza});
 }
 
-// "/,5X,20('*'),'NUMER WEZLA = ',I3,2X,20('*'),/,5X,'WEZEL UNIERUCHOMIONY'"
 void append_fixed_node_block(std::string& out, int node) {
-  out.push_back('\n');
-
-  append_blanks(out, 5);
-  out.append(20, '*');
-  out.append("NUMER WEZLA = ");
-  append_i(out, node, 3);
-  append_blanks(out, 2);
-  out.append(20, '*');
-  out.push_back('\n');
-
-  append_blanks(out, 5);
-  out.append("WEZEL UNIERUCHOMIONY\n");
+  static const Layout block("/,5X,20('*'),'NUMER WEZLA = ',I3,2X,20('*'),/,5X,'WEZEL UNIERUCHOMIONY'");
+  block.apply(out, {node});
 }
 
 void ustamp(const ResultsInput& in, Array2<double>& el, ResultFiles& files) {
