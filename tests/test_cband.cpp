@@ -22,6 +22,7 @@
 #include "driver/text_file.h"
 #include "solution/band_matrix.h"
 #include "solution/cband.h"
+#include "tests/literal_band_solve.h"
 
 namespace kormal {
 namespace {
@@ -188,53 +189,6 @@ INSTANTIATE_TEST_SUITE_P(Sizes, RandomSystems,
                            return "n" + std::to_string(info.param.n) + "_mband" + std::to_string(info.param.mband);
                          });
 
-// The elimination written out step by step as the textbook band algorithm
-// (row by row, band column by band column, through the bounds-checked
-// accessor), with the same plain complex formulas. The solver's own loop order
-// and raw storage must not change a single bit: the reports print these
-// numbers digit by digit.
-cplx plain_mul(cplx x, cplx y) {
-  return cplx(x.real() * y.real() - x.imag() * y.imag(), x.real() * y.imag() + x.imag() * y.real());
-}
-cplx plain_div(cplx x, cplx y) {
-  const double den = y.real() * y.real() + y.imag() * y.imag();
-  return cplx((x.real() * y.real() + x.imag() * y.imag()) / den,
-              (x.imag() * y.real() - x.real() * y.imag()) / den);
-}
-bool plain_zero(cplx x) { return x.real() == 0.0 && x.imag() == 0.0; }
-
-void literal_band_solve(int n, int mband, BandMatrix<cplx>& a, std::vector<cplx>& b) {
-  const int m = (mband - 1) / 2;
-  auto rhs = [&](int r) -> cplx& { return b[static_cast<std::size_t>(r - 1)]; };
-  for (int k = 1; k <= m; ++k) {
-    for (int j = 1; j <= m + k; ++j) a(k, j) = a(k, j + m + 1 - k);
-    for (int j = m + k + 1; j <= mband; ++j) a(k, j) = cplx(0.0, 0.0);
-  }
-  for (int k = 1; k <= n; ++k) {
-    const int last = std::min(k + m, n);
-    if (plain_zero(a(k, 1))) {
-      int p = k + 1;
-      while (p <= last && plain_zero(a(p, 1))) ++p;
-      ASSERT_LE(p, last) << "reference met a singular matrix";
-      for (int j = 1; j <= mband; ++j) std::swap(a(k, j), a(p, j));
-      std::swap(rhs(k), rhs(p));
-    }
-    for (int j = 2; j <= mband; ++j) a(k, j) = plain_div(a(k, j), a(k, 1));
-    rhs(k) = plain_div(rhs(k), a(k, 1));
-    for (int i = k + 1; i <= last; ++i) {
-      const cplx f = a(i, 1);
-      for (int j = 2; j <= mband; ++j) a(i, j - 1) = a(i, j) - plain_mul(f, a(k, j));
-      a(i, mband) = cplx(0.0, 0.0);
-      rhs(i) = rhs(i) - plain_mul(f, rhs(k));
-    }
-  }
-  for (int k = n - 1; k >= 1; --k) {
-    cplx sum(0.0, 0.0);
-    for (int j = 1; j <= std::min(n - k, mband - 1); ++j) sum = sum + plain_mul(a(k, j + 1), rhs(k + j));
-    rhs(k) = rhs(k) - sum;
-  }
-}
-
 TEST(Cband, SameBitsAsTheLiteralElimination) {
   for (const Size s : {Size{16, 15}, Size{90, 31}, Size{40, 5}, Size{120, 47}}) {
     std::mt19937 gen(static_cast<unsigned>(77 * s.n + s.mband));
@@ -252,7 +206,7 @@ TEST(Cband, SameBitsAsTheLiteralElimination) {
     Array1<cplx> b = to_array(rhs);
     std::vector<cplx> ref = rhs;
     solve(s.n, s.mband, band, b, "literal");
-    literal_band_solve(s.n, s.mband, ref_band, ref);
+    ASSERT_TRUE(testing::literal_band_solve(s.n, s.mband, ref_band, ref)) << "reference met a singular matrix";
     for (int r = 1; r <= s.n; ++r) {
       EXPECT_EQ(std::bit_cast<std::uint64_t>(b(r).real()),
                 std::bit_cast<std::uint64_t>(ref[static_cast<std::size_t>(r - 1)].real()))
