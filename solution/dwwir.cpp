@@ -66,6 +66,18 @@ void assemble_disks(const RotorModel& m, double omega, BandMatrices& b) {
   }
 }
 
+using SupportRoutine = void (*)(int, const Array2<int>&, const CoefficientArrays&, ElementMatrix8&);
+
+// Items 1..count of one kind (oil films, foundations or seals) into one band.
+void add_supports(BandMatrix<double>& band, SupportRoutine routine, int count,
+                  const Array2<int>& pairs, const CoefficientArrays& c) {
+  ElementMatrix8 e;
+  for (int k = 1; k <= count; ++k) {
+    routine(k, pairs, c, e);
+    add_element(band, e);
+  }
+}
+
 void assemble_supports(const RotorModel& m, BandMatrices& b) {
   ElementMatrix8 e;
   for (int k = 1; k <= m.nbear; ++k) {
@@ -73,37 +85,13 @@ void assemble_supports(const RotorModel& m, BandMatrices& b) {
     add_element(b.mw, e);
   }
 
-  const CoefficientArrays film_damping{m.cxx, m.cxy, m.cyx, m.cyy};
-  const CoefficientArrays foundation_damping{m.fcxx, m.fcxy, m.fcyx, m.fcyy};
-  const CoefficientArrays seal_damping{m.ucxx, m.ucxy, m.ucyx, m.ucyy};
-  for (int k = 1; k <= m.nbear; ++k) {
-    dbear(k, m.nl, film_damping, e);
-    add_element(b.cw, e);
-  }
-  for (int k = 1; k <= m.nbear; ++k) {
-    dbear(k, m.nf, foundation_damping, e);
-    add_element(b.cw, e);
-  }
-  for (int k = 1; k <= m.nseal; ++k) {
-    dbear(k, m.nu, seal_damping, e);
-    add_element(b.cw, e);
-  }
+  add_supports(b.cw, dbear, m.nbear, m.nl, {m.cxx, m.cxy, m.cyx, m.cyy});
+  add_supports(b.cw, dbear, m.nbear, m.nf, {m.fcxx, m.fcxy, m.fcyx, m.fcyy});
+  add_supports(b.cw, dbear, m.nseal, m.nu, {m.ucxx, m.ucxy, m.ucyx, m.ucyy});
 
-  const CoefficientArrays film_stiffness{m.kxx, m.kxy, m.kyx, m.kyy};
-  const CoefficientArrays foundation_stiffness{m.fkxx, m.fkxy, m.fkyx, m.fkyy};
-  const CoefficientArrays seal_stiffness{m.ukxx, m.ukxy, m.ukyx, m.ukyy};
-  for (int k = 1; k <= m.nbear; ++k) {
-    sbear(k, m.nl, film_stiffness, e);
-    add_element(b.kw, e);
-  }
-  for (int k = 1; k <= m.nbear; ++k) {
-    sbear(k, m.nf, foundation_stiffness, e);
-    add_element(b.kw, e);
-  }
-  for (int k = 1; k <= m.nseal; ++k) {
-    sbear(k, m.nu, seal_stiffness, e);
-    add_element(b.kw, e);
-  }
+  add_supports(b.kw, sbear, m.nbear, m.nl, {m.kxx, m.kxy, m.kyx, m.kyy});
+  add_supports(b.kw, sbear, m.nbear, m.nf, {m.fkxx, m.fkxy, m.fkyx, m.fkyy});
+  add_supports(b.kw, sbear, m.nseal, m.nu, {m.ukxx, m.ukxy, m.ukyx, m.ukyy});
 }
 
 // Z = (K - omega^2 M) + i omega C on the nfree rows of the reduced system.
