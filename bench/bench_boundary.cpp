@@ -9,9 +9,9 @@
 #include <cstddef>
 #include <vector>
 
-#include "driver/arrays.h"
-#include "solution/band_matrix.h"
-#include "solution/boundary.h"
+#include "base/arrays.h"
+#include "solver/band_matrix.h"
+#include "solver/fixed_dofs.h"
 
 namespace {
 
@@ -47,7 +47,7 @@ void BM_boundary(benchmark::State& state) {
     state.PauseTiming();
     std::copy(original.data(), original.data() + size, b.data());
     state.ResumeTiming();
-    kormal::boundary(b, kRows, nfix, nok);
+    kormal::remove_fixed_dofs(b, kRows, nfix, nok);
     benchmark::DoNotOptimize(b.data());
     benchmark::ClobberMemory();
   }
@@ -60,8 +60,8 @@ void BM_wektor_restore(benchmark::State& state) {
   kormal::Array1<cplx> v(kRows);
   for (int i = 1; i <= kRows; ++i) v(i) = cplx(i, -i);
   for (auto _ : state) {
-    kormal::wektor(v, kRows, nfix, nok);
-    kormal::restore(v, kRows, nfix, nok);
+    kormal::remove_fixed_entries(v, kRows, nfix, nok);
+    kormal::restore_fixed_dofs(v, kRows, nfix, nok);
     benchmark::DoNotOptimize(v.data());
     benchmark::ClobberMemory();
   }

@@ -17,10 +17,9 @@
 #include <stdexcept>
 #include <vector>
 
-#include "driver/arrays.h"
-#include "driver/text_file.h"
-#include "solution/band_matrix.h"
-#include "solution/cband.h"
+#include "base/arrays.h"
+#include "solver/band_matrix.h"
+#include "solver/band_solve.h"
 
 extern "C" void zgbsv_(const int* n, const int* kl, const int* ku, const int* nrhs,
                        std::complex<double>* ab, const int* ldab, int* ipiv,
@@ -82,18 +81,11 @@ double relative_difference(const std::vector<cplx>& x, const kormal::Array1<cplx
   return diff / size;
 }
 
-struct Units {
-  kormal::TextFile console = kormal::TextFile::console();
-  kormal::TextFile log = kormal::TextFile::open_for_writing("/dev/null");
-  kormal::SolverUnits units{console, log};
-};
-
 void BM_cband(benchmark::State& state) {
   const int n = static_cast<int>(state.range(0));
   const int m = static_cast<int>(state.range(1));
   const int mband = 2 * m + 1;
   const BandSystem sys = make_system(n, m);
-  Units u;
   kormal::BandMatrix<cplx> a(n, mband);
   kormal::Array1<cplx> b(n);
   for (auto _ : state) {
@@ -101,7 +93,7 @@ void BM_cband(benchmark::State& state) {
     std::copy(sys.a.data(), sys.a.data() + static_cast<std::size_t>(n) * mband, a.data());
     std::copy(sys.b.begin(), sys.b.end(), b.data());
     state.ResumeTiming();
-    kormal::cband(n, mband, a, b, u.units);
+    benchmark::DoNotOptimize(kormal::solve_band_system(n, mband, a, b));
     benchmark::DoNotOptimize(b.data());
     benchmark::ClobberMemory();
   }
@@ -136,11 +128,10 @@ void BM_zgbsv(benchmark::State& state) {
 
   // Both solvers must agree on the solution (not to the last bit: the order
   // of operations differs).
-  Units u;
   kormal::BandMatrix<cplx> a = sys.a;
   kormal::Array1<cplx> b(n);
   std::copy(sys.b.begin(), sys.b.end(), b.data());
-  kormal::cband(n, 2 * m + 1, a, b, u.units);
+  if (!kormal::solve_band_system(n, 2 * m + 1, a, b).solved()) state.SkipWithError("singular system");
   const double diff = relative_difference(x, b);
   state.counters["rel_difference"] = diff;  // of the two solutions
   if (!(diff < 1e-10)) state.SkipWithError("cband and zgbsv disagree");

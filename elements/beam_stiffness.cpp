@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+#include "base/constants.h"
+
 namespace kormal {
 
 namespace {
@@ -44,7 +46,7 @@ void place_bending(double k1, double k2, double k3, double k4, ElementMatrix8& o
 }  // namespace
 
 double section_moment(double outer, double inner) {
-  const double pi = 4.0 * std::atan(1.0);
+  const double pi = kPi;
   // Fourth powers by repeated squaring, (D*D)*(D*D), not D*D*D*D: the two
   // differ in the last bit and the stiffness has always been computed this way.
   const double d4_outer = (outer * outer) * (outer * outer);
@@ -53,10 +55,9 @@ double section_moment(double outer, double inner) {
   return (pi * (d4_outer - d4_inner)) * 0.015625;
 }
 
-void sbeam(int k, const Array2<int>& nw, const Array1<double>& dzb, const Array1<double>& dwb,
-           const Array1<double>& l, double emod, ElementMatrix8& out) {
-  const double len = l(k);
-  const double ei = emod * section_moment(dzb(k), dwb(k));  // bending stiffness [N m^2]
+void beam_stiffness(const BeamElement& beam, double emod, ElementMatrix8& out) {
+  const double len = beam.length;
+  const double ei = emod * section_moment(beam.dzb, beam.dwb);  // bending stiffness [N m^2]
   const double l2 = len * len;
   const double l3 = (len * len) * len;
 
@@ -66,14 +67,14 @@ void sbeam(int k, const Array2<int>& nw, const Array1<double>& dzb, const Array1
   const double k4 = (2.0 * ei) / len;  //  2 EI / L
 
   place_bending(k1, k2, k3, k4, out);
-  set_two_node_indices(out, nw(k, 1), nw(k, 2));
+  set_two_node_indices(out, beam.node_a, beam.node_b);
 }
 
-void sbeamt(int k, const Array2<int>& nw, const Array1<double>& dzb, const Array1<double>& dwb,
-            const Array1<double>& l, double emod, double pois, ElementMatrix8& out) {
-  const double len = l(k);
-  const double outer = dzb(k);
-  const double ei = emod * section_moment(outer, dwb(k));
+void timoshenko_beam_stiffness(const BeamElement& beam, double emod, double pois,
+                               ElementMatrix8& out) {
+  const double len = beam.length;
+  const double outer = beam.dzb;
+  const double ei = emod * section_moment(outer, beam.dwb);
   const double l2 = len * len;
   const double l3 = (len * len) * len;
 
@@ -98,7 +99,7 @@ void sbeamt(int k, const Array2<int>& nw, const Array1<double>& dzb, const Array
   const double k4 = ((2.0 - phi) * ei) / (len * onephi);  // (2-phi) EI / (L (1+phi)), < 0 for phi > 2
 
   place_bending(k1, k2, k3, k4, out);
-  set_two_node_indices(out, nw(k, 1), nw(k, 2));
+  set_two_node_indices(out, beam.node_a, beam.node_b);
 }
 
 }  // namespace kormal

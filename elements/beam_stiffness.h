@@ -1,9 +1,9 @@
 #pragma once
-// Stiffness of a shaft beam element k (hollow circular section, stiffness
-// diameters dzb/dwb): sbeam for Bernoulli-Euler, sbeamt for Timoshenko.
+// Stiffness of a shaft beam element (hollow circular section, stiffness
+// diameters dzb/dwb), Bernoulli-Euler or Timoshenko.
 
-#include "driver/arrays.h"
 #include "elements/element_matrix.h"
+#include "elements/element_views.h"
 
 namespace kormal {
 
@@ -12,10 +12,11 @@ namespace kormal {
 // inertia of a shaft element so that both use the very same number.
 double section_moment(double outer, double inner);
 
-void sbeam(int k, const Array2<int>& nw, const Array1<double>& dzb, const Array1<double>& dwb,
-           const Array1<double>& l, double emod, ElementMatrix8& out);
+void beam_stiffness(const BeamElement& beam, double emod, ElementMatrix8& out);
 
-void sbeamt(int k, const Array2<int>& nw, const Array1<double>& dzb, const Array1<double>& dwb,
-            const Array1<double>& l, double emod, double pois, ElementMatrix8& out);
+// With shear deformation for a thick element (D / 2L >= 0.05); a slender one
+// gets the Bernoulli-Euler matrix.
+void timoshenko_beam_stiffness(const BeamElement& beam, double emod, double pois,
+                               ElementMatrix8& out);
 
 }  // namespace kormal

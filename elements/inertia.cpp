@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+#include "base/constants.h"
+
 #include "elements/beam_stiffness.h"
 
 namespace kormal {
@@ -28,7 +30,7 @@ constexpr double kI6 = 1.0 / 30.0;          //   1/30
 // constant the program has always used.
 constexpr double kTwelfth = 0.08333333333333333;
 
-double full_pi() { return 4.0 * std::atan(1.0); }
+double full_pi() { return kPi; }
 
 // Mass of a disk with outer diameter ds_outer, bore ds_inner and thickness h
 // [m] for density rho [kg/m^3]: pi rho (Ds^2 - ds^2) h / 4.
@@ -39,18 +41,16 @@ double disk_mass(double rho, double ds_outer, double ds_inner, double h) {
 
 }  // namespace
 
-void ibeam(int k, const Array2<int>& nw, const Array1<double>& dzm, const Array1<double>& dwm,
-           const Array1<double>& dzb, const Array1<double>& dwb, const Array1<double>& l,
-           double ro, ElementMatrix8& out) {
+void beam_mass(const BeamElement& beam, double ro, ElementMatrix8& out) {
   const double pi = full_pi();
-  const double len = l(k);
+  const double len = beam.length;
   const double l2 = len * len;
-  const double dm_outer = dzm(k);
-  const double dm_inner = dwm(k);
+  const double dm_outer = beam.dzm;
+  const double dm_inner = beam.dwm;
   // Translational mass from the mass diameters, rotary inertia from the
   // stiffness diameters (the same I as the bending stiffness).
   const double area = (pi * (dm_outer * dm_outer - dm_inner * dm_inner)) * 0.25;  // [m^2]
-  const double moment = section_moment(dzb(k), dwb(k));                            // [m^4]
+  const double moment = section_moment(beam.dzb, beam.dwb);                            // [m^4]
   const double rl = ro * len;  // rho L [kg/m^2]
 
   // m1 = rho L (13 A / 35 + 6 I / (5 L^2))
@@ -93,14 +93,13 @@ void ibeam(int k, const Array2<int>& nw, const Array1<double>& dzm, const Array1
     out.em(s2, w2) = -m2;
     out.em(s2, s2) = m5;
   }
-  set_two_node_indices(out, nw(k, 1), nw(k, 2));
+  set_two_node_indices(out, beam.node_a, beam.node_b);
 }
 
-void idisk(int k, const Array1<int>& nwd, double rod, const Array1<double>& sdz,
-           const Array1<double>& sdw, const Array1<double>& gd, ElementMatrix4& out) {
-  const double m = disk_mass(rod, sdz(k), sdw(k), gd(k));  // [kg]
-  const double r_outer = 0.5 * sdz(k);
-  const double r_inner = 0.5 * sdw(k);
+void disk_mass_matrix(const DiskElement& disk, double rod, ElementMatrix4& out) {
+  const double m = disk_mass(rod, disk.sdz, disk.sdw, disk.gd);  // [kg]
+  const double r_outer = 0.5 * disk.sdz;
+  const double r_inner = 0.5 * disk.sdw;
   // Diametral moment of inertia as the program has always taken it: the
   // difference of the squared radii, not their sum, and no thickness term.
   const double j = (m * (r_outer * r_outer - r_inner * r_inner)) / 2.0;  // [kg m^2]
@@ -110,16 +109,15 @@ void idisk(int k, const Array1<int>& nwd, double rod, const Array1<double>& sdz,
   out.em(2, 2) = j;  // x slope
   out.em(3, 3) = m;  // y deflection
   out.em(4, 4) = j;  // y slope
-  set_one_node_indices(out, nwd(k));
+  set_one_node_indices(out, disk.node);
 }
 
-void giro(int k, const Array1<int>& nwd, double omega, double ro, const Array1<double>& sdz,
-          const Array1<double>& sdw, const Array1<double>& gd, ElementMatrix4& out) {
-  const double h = gd(k);
+void disk_gyroscopic(const DiskElement& disk, double omega, double ro, ElementMatrix4& out) {
+  const double h = disk.gd;
   // The mass here is taken with the shaft density ro, not the disk density.
-  const double m = disk_mass(ro, sdz(k), sdw(k), h);
-  const double r_outer = 0.5 * sdz(k);
-  const double r_inner = 0.5 * sdw(k);
+  const double m = disk_mass(ro, disk.sdz, disk.sdw, h);
+  const double r_outer = 0.5 * disk.sdz;
+  const double r_inner = 0.5 * disk.sdw;
   // X = omega m ((R^2 - r^2)/4 + h^2/12): gyroscopic coefficient already
   // multiplied by the angular speed [kg m^2/s]; again the squared radii are
   // subtracted.
@@ -129,7 +127,7 @@ void giro(int k, const Array1<int>& nwd, double omega, double ro, const Array1<d
   out.clear();
   out.em(2, 4) = -x;  // row x slope, column y slope
   out.em(4, 2) = x;   // row y slope, column x slope
-  set_one_node_indices(out, nwd(k));
+  set_one_node_indices(out, disk.node);
 }
 
 }  // namespace kormal

@@ -7,12 +7,11 @@ namespace {
 // [[-C, +C], [+C, -C]] on the deflection DOFs (1, 3 | 5, 7) with
 // C = [[xx, xy], [yx, yy]] (row: force direction, column: displacement
 // direction). The slope DOFs 2, 4, 6, 8 get nothing. Not symmetric when xy != yx.
-void place_coupling(int k, const Array2<int>& pairs, const CoefficientArrays& c,
-                    ElementMatrix8& out) {
-  const double xx = c.xx(k);
-  const double xy = c.xy(k);
-  const double yx = c.yx(k);
-  const double yy = c.yy(k);
+void place_coupling(const SupportElement& c, ElementMatrix8& out) {
+  const double xx = c.xx;
+  const double xy = c.xy;
+  const double yx = c.yx;
+  const double yy = c.yy;
 
   out.clear();
   // Node a rows.
@@ -34,27 +33,27 @@ void place_coupling(int k, const Array2<int>& pairs, const CoefficientArrays& c,
   out.em(7, 5) = -yx;
   out.em(7, 7) = -yy;
 
-  set_two_node_indices(out, pairs(k, 1), pairs(k, 2));
+  set_two_node_indices(out, c.node_a, c.node_b);
 }
 
 }  // namespace
 
-void sbear(int k, const Array2<int>& pairs, const CoefficientArrays& c, ElementMatrix8& out) {
-  place_coupling(k, pairs, c, out);  // stiffness [N/m]
+void support_stiffness(const SupportElement& stiffness, ElementMatrix8& out) {
+  place_coupling(stiffness, out);  // [N/m]
 }
 
-void dbear(int k, const Array2<int>& pairs, const CoefficientArrays& c, ElementMatrix8& out) {
-  place_coupling(k, pairs, c, out);  // damping [N s/m]
+void support_damping(const SupportElement& damping, ElementMatrix8& out) {
+  place_coupling(damping, out);  // [N s/m]
 }
 
-void ifund(int k, const Array2<int>& nf, const Array1<double>& mp, ElementMatrix8& out) {
-  const double m = mp(k);  // support mass [kg]; slopes get no inertia
+void support_mass(const SupportMass& support, ElementMatrix8& out) {
+  const double m = support.mass;  // [kg]; slopes get no inertia
   out.clear();
   out.em(1, 1) = m;
   out.em(3, 3) = m;
   out.em(5, 5) = m;
   out.em(7, 7) = m;
-  set_two_node_indices(out, nf(k, 1), nf(k, 2));
+  set_two_node_indices(out, support.housing, support.ground);
 }
 
 }  // namespace kormal

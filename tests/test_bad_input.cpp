@@ -6,7 +6,7 @@
 
 #include <algorithm>
 
-#include "tests/case_runner.h"
+#include "tests/support/case_runner.h"
 
 namespace kormal::testing {
 namespace {

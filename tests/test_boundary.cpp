@@ -18,9 +18,9 @@
 #include <string>
 #include <vector>
 
-#include "driver/arrays.h"
-#include "solution/band_matrix.h"
-#include "solution/boundary.h"
+#include "base/arrays.h"
+#include "solver/band_matrix.h"
+#include "solver/fixed_dofs.h"
 
 namespace kormal {
 namespace {
@@ -166,7 +166,7 @@ TEST_P(BoundaryCases, MatchesDenseDeletionAndStepwisePasses) {
   const int nfix = static_cast<int>(c.nok.size());
 
   BandMatrix<double> got = original;
-  boundary(got, c.ndof, nfix, to_array(c.nok));
+  remove_fixed_dofs(got, c.ndof, nfix, to_array(c.nok));
 
   EXPECT_TRUE(same_bits(got, reduce_dense(original, c.ndof, c.nok)));
 
@@ -188,7 +188,7 @@ TEST_P(BoundaryCases, VectorDeletionAndRestoration) {
   for (int i = 1; i <= c.ndof; ++i) v(i) = initial[static_cast<std::size_t>(i - 1)];
   const Array1<int> nok = to_array(c.nok);
 
-  wektor(v, c.ndof, nfix, nok);
+  remove_fixed_entries(v, c.ndof, nfix, nok);
   std::vector<cplx> ref = initial;
   wektor_stepwise(ref, c.ndof, nfix, c.nok);
   // The free entries in their order, then zeros.
@@ -209,7 +209,7 @@ TEST_P(BoundaryCases, VectorDeletionAndRestoration) {
 
   // The solver would now overwrite v(1..nfree); restoring puts each entry back
   // at its global number with zeros at the fixed ones.
-  restore(v, c.ndof, nfix, nok);
+  restore_fixed_dofs(v, c.ndof, nfix, nok);
   restore_stepwise(ref, c.ndof, nfix, c.nok);
   for (int dof = 1; dof <= c.ndof; ++dof) {
     const bool fixed = std::binary_search(c.nok.begin(), c.nok.end(), dof);
@@ -249,7 +249,7 @@ TEST(Boundary, RandomModelsAgreeWithBothReferences) {
     }
     const BandMatrix<double> original = random_band(ndof, mband, gen);
     BandMatrix<double> got = original;
-    boundary(got, ndof, static_cast<int>(nok.size()), to_array(nok));
+    remove_fixed_dofs(got, ndof, static_cast<int>(nok.size()), to_array(nok));
     ASSERT_TRUE(same_bits(got, reduce_dense(original, ndof, nok)))
         << "trial " << trial << " ndof " << ndof << " mband " << mband << " nfix " << nok.size();
     BandMatrix<double> stepwise = original;
@@ -267,7 +267,7 @@ TEST(Boundary, SameListServesSeveralMatrices) {
   for (int pass = 0; pass < 3; ++pass) {
     const BandMatrix<double> original = random_band(32, 15, gen);
     BandMatrix<double> got = original;
-    boundary(got, 32, 7, nok);
+    remove_fixed_dofs(got, 32, 7, nok);
     EXPECT_TRUE(same_bits(got, reduce_dense(original, 32, fixed))) << "pass " << pass;
   }
   for (int i = 1; i <= nok.size(); ++i) EXPECT_EQ(nok(i), fixed[static_cast<std::size_t>(i - 1)]);
@@ -292,7 +292,7 @@ TEST(Boundary, ThousandsOfFixedDegreesOfFreedomStayLinear) {
   std::mt19937 gen(5u);
   const BandMatrix<double> original = random_band(ndof, mband, gen);
   BandMatrix<double> got = original;
-  boundary(got, ndof, static_cast<int>(nok.size()), to_array(nok));
+  remove_fixed_dofs(got, ndof, static_cast<int>(nok.size()), to_array(nok));
 
   // Check against the entry-by-entry definition.
   std::vector<int> keep;

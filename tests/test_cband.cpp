@@ -17,12 +17,10 @@
 #include <string>
 #include <vector>
 
-#include "driver/arrays.h"
-#include "driver/errors.h"
-#include "driver/text_file.h"
-#include "solution/band_matrix.h"
-#include "solution/cband.h"
-#include "tests/literal_band_solve.h"
+#include "base/arrays.h"
+#include "solver/band_matrix.h"
+#include "solver/band_solve.h"
+#include "tests/support/literal_band_solve.h"
 
 namespace kormal {
 namespace {
@@ -120,43 +118,10 @@ double relative_error(const Array1<cplx>& got, const std::vector<cplx>& want) {
   return err / scale;
 }
 
-std::string read_file(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-// A console and a run log as files in a directory of their own.
-class SolverFiles {
- public:
-  explicit SolverFiles(const std::string& name)
-      : dir_(std::filesystem::path(::testing::TempDir()) / ("cband_" + name)) {
-    std::filesystem::create_directories(dir_);
-    console_ = TextFile::start_fresh((dir_ / "console.txt").string());
-    log_ = TextFile::start_fresh((dir_ / "run.sld").string());
-  }
-  SolverUnits units() { return SolverUnits{console_, log_}; }
-  bool log_open() const { return log_.is_open(); }
-  std::string console_text() {
-    console_.close();
-    return read_file(dir_ / "console.txt");
-  }
-  std::string log_text() {
-    log_.close();
-    return read_file(dir_ / "run.sld");
-  }
-
- private:
-  std::filesystem::path dir_;
-  TextFile console_;
-  TextFile log_;
-};
-
-// Solves with throw-away message files; the solver must not fail.
+// Solves; the solver must not fail.
 void solve(int n, int mband, BandMatrix<cplx>& a, Array1<cplx>& b, const std::string& name) {
-  SolverFiles files(name);
-  cband(n, mband, a, b, files.units());
-  EXPECT_EQ(files.console_text(), "");
-  EXPECT_EQ(files.log_text(), "");
+  const BandSolveStatus status = solve_band_system(n, mband, a, b);
+  EXPECT_EQ(status.kind, BandSolveStatus::kSolved) << name;
 }
 
 struct Size {
@@ -186,7 +151,9 @@ INSTANTIATE_TEST_SUITE_P(Sizes, RandomSystems,
                          ::testing::Values(Size{16, 15}, Size{40, 15}, Size{100, 23}, Size{64, 31},
                                            Size{300, 47}, Size{12, 3}, Size{5, 1}, Size{600, 15}),
                          [](const ::testing::TestParamInfo<Size>& info) {
-                           return "n" + std::to_string(info.param.n) + "_mband" + std::to_string(info.param.mband);
+                           std::string name = "n";
+                           name.append(std::to_string(info.param.n)).append("_mband");
+                           return name.append(std::to_string(info.param.mband));
                          });
 
 TEST(Cband, SameBitsAsTheLiteralElimination) {
@@ -324,17 +291,15 @@ TEST(Cband, SmallestAcceptedOrderIsBandWidthPlusOne) {
   EXPECT_LT(relative_error(b, dense_solve(a, rhs)), 1e-11);
 }
 
-TEST(CbandFailure, OrderNotAboveBandWidthWritesToLogOnly) {
+TEST(CbandFailure, OrderNotAboveBandWidth) {
   const int mband = 15;
   for (int n : {mband, 3}) {
-    SolverFiles files("small" + std::to_string(n));
     std::mt19937 gen(12u);
     BandMatrix<cplx> band = to_band(random_banded(n, mband, gen), mband);
     Array1<cplx> b = to_array(random_vector(n, gen));
-    EXPECT_THROW(cband(n, mband, band, b, files.units()), SolverFailure);
-    EXPECT_FALSE(files.log_open());
-    EXPECT_EQ(files.console_text(), "");
-    EXPECT_EQ(files.log_text(), "\n      N<=MBAND - PROC. CBAND \n\n");
+    const BandSolveStatus status = solve_band_system(n, mband, band, b);
+    EXPECT_EQ(status.kind, BandSolveStatus::kOrderNotAboveBandWidth) << n;
+    EXPECT_FALSE(status.solved());
   }
 }
 
@@ -349,14 +314,11 @@ TEST(CbandFailure, SingularLastPivot) {
     for (int c = 1; c < r; ++c) at(a, r, c) = cplx(0.0, 0.0);
   }
   at(a, n, n) = cplx(0.0, 0.0);
-  SolverFiles files("last");
   BandMatrix<cplx> band = to_band(a, mband);
   Array1<cplx> b = to_array(random_vector(n, gen));
-  EXPECT_THROW(cband(n, mband, band, b, files.units()), SolverFailure);
-  EXPECT_FALSE(files.log_open());
-  const std::string message = "\n      ZERO NA GLOWNEJ PRZEKATNEJ W PROC. CBAND, I=      20\n";
-  EXPECT_EQ(files.console_text(), message);
-  EXPECT_EQ(files.log_text(), message);
+  const BandSolveStatus status = solve_band_system(n, mband, band, b);
+  EXPECT_EQ(status.kind, BandSolveStatus::kZeroPivot);
+  EXPECT_EQ(status.step, 20);
 }
 
 // A whole column zero from the diagonal down (and above it): no row can be
@@ -367,13 +329,11 @@ TEST(CbandFailure, ZeroColumnReportsItsStep) {
   std::mt19937 gen(14u);
   Dense a = random_banded(n, mband, gen);
   for (int r = 1; r <= n; ++r) at(a, r, 37) = cplx(0.0, 0.0);
-  SolverFiles files("column");
   BandMatrix<cplx> band = to_band(a, mband);
   Array1<cplx> b = to_array(random_vector(n, gen));
-  EXPECT_THROW(cband(n, mband, band, b, files.units()), SolverFailure);
-  const std::string message = "\n      ZERO NA GLOWNEJ PRZEKATNEJ W PROC. CBAND, I=      37\n";
-  EXPECT_EQ(files.console_text(), message);
-  EXPECT_EQ(files.log_text(), message);
+  const BandSolveStatus status = solve_band_system(n, mband, band, b);
+  EXPECT_EQ(status.kind, BandSolveStatus::kZeroPivot);
+  EXPECT_EQ(status.step, 37);
 }
 
 // A NaN pivot is not zero: the solver goes on (and the NaN spreads) instead of

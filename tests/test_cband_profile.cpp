@@ -16,12 +16,10 @@
 #include <string>
 #include <vector>
 
-#include "driver/arrays.h"
-#include "driver/errors.h"
-#include "driver/text_file.h"
-#include "solution/band_matrix.h"
-#include "solution/cband.h"
-#include "tests/literal_band_solve.h"
+#include "base/arrays.h"
+#include "solver/band_matrix.h"
+#include "solver/band_solve.h"
+#include "tests/support/literal_band_solve.h"
 
 namespace kormal {
 namespace {
@@ -72,20 +70,6 @@ System random_system(int n, int mband, unsigned seed, double zeros) {
   return s;
 }
 
-class Units {
- public:
-  Units()
-      : log_path_(::testing::TempDir() + "cband_profile.sld"),
-        console_(TextFile::open_for_writing(::testing::TempDir() + "cband_profile.con")),
-        log_(TextFile::open_for_writing(log_path_)) {}
-  SolverUnits units() { return SolverUnits{console_, log_}; }
-
- private:
-  std::string log_path_;
-  TextFile console_;
-  TextFile log_;
-};
-
 // Solves with both and compares; `label` names the case in a failure.
 void expect_same_solution(const System& s, const std::string& label) {
   BandMatrix<cplx> a = s.a;
@@ -94,8 +78,7 @@ void expect_same_solution(const System& s, const std::string& label) {
   BandMatrix<cplx> ra = s.a;
   std::vector<cplx> rb = s.b;
   ASSERT_TRUE(testing::literal_band_solve(s.n, s.mband, ra, rb)) << label << ": test system is singular";
-  Units units;
-  cband(s.n, s.mband, a, b, units.units());
+  ASSERT_TRUE(solve_band_system(s.n, s.mband, a, b).solved()) << label;
   for (int r = 1; r <= s.n; ++r) {
     const cplx want = rb[static_cast<std::size_t>(r - 1)];
     ASSERT_TRUE(same(b(r).real(), want.real()) && same(b(r).imag(), want.imag()))

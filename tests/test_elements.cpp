@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "driver/arrays.h"
+#include "base/arrays.h"
 #include "elements/beam_stiffness.h"
 #include "elements/element_matrix.h"
 #include "elements/inertia.h"
@@ -60,6 +60,9 @@ struct BeamTables {
     dwm(k) = dwb(k) = inner;
     l(k) = len;
   }
+  BeamElement element() const {
+    return BeamElement{nw(k, 1), nw(k, 2), l(k), dzm(k), dwm(k), dzb(k), dwb(k)};
+  }
 };
 
 // The bending pattern of the shaft stiffness written as coefficient codes:
@@ -101,7 +104,7 @@ TEST(BeamStiffness, BernoulliWorkedExample) {
   BeamTables t(0.2, 0.0, 1.0);
   ElementMatrix8 out;
   Poison(out);
-  sbeam(BeamTables::k, t.nw, t.dzb, t.dwb, t.l, 2.0e11, out);
+  beam_stiffness(t.element(), 2.0e11, out);
   EXPECT_TRUE(Close(section_moment(0.2, 0.0), kPi / 40000.0));
   ExpectBending(out, {6.0 * kPi * 1e7, 3.0 * kPi * 1e7, 2.0 * kPi * 1e7, kPi * 1e7});
   const std::array<int, 8> idx{13, 14, 15, 16, 17, 18, 19, 20};
@@ -114,7 +117,7 @@ TEST(BeamStiffness, BernoulliScalesWithLengthAndBore) {
   BeamTables t(0.12, 0.08, 0.3);
   ElementMatrix8 out;
   Poison(out);
-  sbeam(BeamTables::k, t.nw, t.dzb, t.dwb, t.l, 2.1e11, out);
+  beam_stiffness(t.element(), 2.1e11, out);
   const double ei = 2.1e11 * kPi * 2.6e-6;
   ExpectBending(out, {12.0 * ei / 0.027, 6.0 * ei / 0.09, 4.0 * ei / 0.3, 2.0 * ei / 0.3});
 }
@@ -124,9 +127,9 @@ TEST(BeamStiffness, TimoshenkoWorkedExample) {
   BeamTables t(0.2, 0.0, 1.0);
   ElementMatrix8 bern;
   ElementMatrix8 timo;
-  sbeam(BeamTables::k, t.nw, t.dzb, t.dwb, t.l, 2.0e11, bern);
+  beam_stiffness(t.element(), 2.0e11, bern);
   Poison(timo);
-  sbeamt(BeamTables::k, t.nw, t.dzb, t.dwb, t.l, 2.0e11, 0.3, timo);
+  timoshenko_beam_stiffness(t.element(), 2.0e11, 0.3, timo);
 
   const double kappa = 10.14 / 11.14;
   EXPECT_NEAR(kappa, 0.910233, 5e-7);
@@ -155,9 +158,9 @@ TEST_P(TimoshenkoThreshold, ShearOnlyFromFivePercent) {
   BeamTables t(c.outer, 0.3 * c.outer, c.len);
   ElementMatrix8 bern;
   ElementMatrix8 timo;
-  sbeam(BeamTables::k, t.nw, t.dzb, t.dwb, t.l, 2.0e11, bern);
+  beam_stiffness(t.element(), 2.0e11, bern);
   Poison(timo);
-  sbeamt(BeamTables::k, t.nw, t.dzb, t.dwb, t.l, 2.0e11, 0.3, timo);
+  timoshenko_beam_stiffness(t.element(), 2.0e11, 0.3, timo);
   if (!c.shear) {
     // Below the threshold the Timoshenko element is the Bernoulli one, bit for bit.
     EXPECT_EQ(timo.values, bern.values);
@@ -187,7 +190,7 @@ TEST(BeamStiffness, ShortThickElementHasNegativeCrossSlopeTerm) {
   // D = 1, L = 1, nu = 0.3: r = 0.5, phi = 7.8 / kappa = 8.5692... > 2.
   BeamTables t(1.0, 0.0, 1.0);
   ElementMatrix8 timo;
-  sbeamt(BeamTables::k, t.nw, t.dzb, t.dwb, t.l, 2.0e11, 0.3, timo);
+  timoshenko_beam_stiffness(t.element(), 2.0e11, 0.3, timo);
   const double kappa = 10.14 / 11.14;
   const double phi = 7.8 / kappa;
   ASSERT_GT(phi, 2.0);
@@ -220,13 +223,13 @@ class BeamStructure : public ::testing::TestWithParam<BeamCase> {
     Poison(out);
     switch (c.kind) {
       case BeamKind::Bernoulli:
-        sbeam(BeamTables::k, t.nw, t.dzb, t.dwb, t.l, 2.1e11, out);
+        beam_stiffness(t.element(), 2.1e11, out);
         break;
       case BeamKind::Timoshenko:
-        sbeamt(BeamTables::k, t.nw, t.dzb, t.dwb, t.l, 2.1e11, 0.28, out);
+        timoshenko_beam_stiffness(t.element(), 2.1e11, 0.28, out);
         break;
       case BeamKind::Mass:
-        ibeam(BeamTables::k, t.nw, t.dzm, t.dwm, t.dzb, t.dwb, t.l, 7850.0, out);
+        beam_mass(t.element(), 7850.0, out);
         break;
     }
     return out;
@@ -287,13 +290,10 @@ class BeamMass : public ::testing::TestWithParam<MassCase> {};
 // rho I / (30 L) (36, 3L, -36, 3L; ...), in plane order (w1, s1, w2, s2).
 TEST_P(BeamMass, MatchesClassicalConsistentMass) {
   const MassCase& c = GetParam();
-  Array2<int> nw(1, 2);
-  nw(1, 1) = 1;
-  nw(1, 2) = 2;
   Array1<double> dzm(1, c.dzm), dwm(1, c.dwm), dzb(1, c.dzb), dwb(1, c.dwb), l(1, c.len);
   ElementMatrix8 out;
   Poison(out);
-  ibeam(1, nw, dzm, dwm, dzb, dwb, l, c.rho, out);
+  beam_mass(BeamElement{1, 2, l(1), dzm(1), dwm(1), dzb(1), dwb(1)}, c.rho, out);
 
   const double L = c.len;
   const double area = kPi * (c.dzm * c.dzm - c.dwm * c.dwm) / 4.0;
@@ -348,12 +348,9 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(BeamMass, ShortThickElementFlipsTheCrossTerm) {
   // D = 0.4, L = 0.04: 13 A L / 420 = 13 pi 0.04 0.04 / 420 < I / (10 L) = pi 0.0256/64 / 0.4,
   // so m4 < 0 and em(1,6) = -m4 is positive, em(2,5) = m4 negative.
-  Array2<int> nw(1, 2);
-  nw(1, 1) = 1;
-  nw(1, 2) = 2;
   Array1<double> d(1, 0.4), zero(1, 0.0), l(1, 0.04);
   ElementMatrix8 out;
-  ibeam(1, nw, d, zero, d, zero, l, 7850.0, out);
+  beam_mass(BeamElement{1, 2, l(1), d(1), zero(1), d(1), zero(1)}, 7850.0, out);
   EXPECT_GT(out.em(1, 6), 0.0);
   EXPECT_LT(out.em(2, 5), 0.0);
   EXPECT_LT(out.em(6, 1) * out.em(5, 2), 0.0);
@@ -362,14 +359,11 @@ TEST(BeamMass, ShortThickElementFlipsTheCrossTerm) {
 TEST(BeamMass, OnlyTranslationalTermsFollowTheMassDiameter) {
   // Growing dzm changes every A term by the ratio of areas and leaves the I
   // terms alone: em = ft(A) * T + fr * R, so em(big) - em(small) = d(ft) * T.
-  Array2<int> nw(1, 2);
-  nw(1, 1) = 1;
-  nw(1, 2) = 2;
   Array1<double> small(1, 0.1), big(1, 0.2), zero(1, 0.0), l(1, 0.5);
   ElementMatrix8 a;
   ElementMatrix8 b;
-  ibeam(1, nw, small, zero, small, zero, l, 7850.0, a);
-  ibeam(1, nw, big, zero, small, zero, l, 7850.0, b);
+  beam_mass(BeamElement{1, 2, l(1), small(1), zero(1), small(1), zero(1)}, 7850.0, a);
+  beam_mass(BeamElement{1, 2, l(1), big(1), zero(1), small(1), zero(1)}, 7850.0, b);
   const double dft = 7850.0 * kPi * (0.04 - 0.01) / 4.0 * 0.5 / 420.0;
   EXPECT_TRUE(Close(b.em(1, 1) - a.em(1, 1), 156.0 * dft, 1e-12));
   EXPECT_TRUE(Close(b.em(1, 5) - a.em(1, 5), 54.0 * dft, 1e-12));
@@ -383,9 +377,6 @@ TEST(BeamMass, OnlyTranslationalTermsFollowTheMassDiameter) {
 // stored factor and the plain quotient give different doubles.
 TEST(BeamMass, StoredFactorsToTheLastBit) {
   const double pi = 4.0 * std::atan(1.0);
-  Array2<int> nw(1, 2);
-  nw(1, 1) = 1;
-  nw(1, 2) = 2;
   Array1<double> zero(1, 0.0), one(1, 1.0), d(1, 0.1);
   ElementMatrix8 out;
 
@@ -395,7 +386,7 @@ TEST(BeamMass, StoredFactorsToTheLastBit) {
   EXPECT_EQ(section_moment(0.1, 0.0), moment);
 
   // Rotary inertia only (no mass diameter): 6*0.2 = 1.2000000000000002, not 1.2.
-  ibeam(1, nw, zero, zero, d, zero, one, 1.0, out);
+  beam_mass(BeamElement{1, 2, one(1), zero(1), zero(1), d(1), zero(1)}, 1.0, out);
   ASSERT_NE((6.0 * 0.2) * moment, 1.2 * moment);
   EXPECT_EQ(out.em(1, 1), (6.0 * 0.2) * moment);
   EXPECT_EQ(out.em(1, 5), -((6.0 * 0.2) * moment));
@@ -403,7 +394,7 @@ TEST(BeamMass, StoredFactorsToTheLastBit) {
   EXPECT_EQ(out.em(2, 2), (2.0 * (1.0 / 15.0)) * moment);
 
   // Translational mass only (no stiffness diameter): 11*(1/210) differs from 11/210.
-  ibeam(1, nw, d, zero, zero, zero, one, 1.0, out);
+  beam_mass(BeamElement{1, 2, one(1), d(1), zero(1), zero(1), zero(1)}, 1.0, out);
   const double area = (pi * (0.1 * 0.1)) * 0.25;
   ASSERT_NE((11.0 * (1.0 / 210.0)) * area, (11.0 / 210.0) * area);
   EXPECT_EQ(out.em(1, 2), (11.0 * (1.0 / 210.0)) * area);
@@ -428,6 +419,7 @@ struct DiskTables {
     sdw(k) = inner;
     gd(k) = h;
   }
+  DiskElement element() const { return DiskElement{nwd(k), sdz(k), sdw(k), gd(k)}; }
 };
 
 struct DiskCase {
@@ -444,7 +436,7 @@ TEST_P(DiskMass, DiagonalMassAndDiametralInertia) {
   DiskTables t(c.outer, c.inner, c.h, 6);
   ElementMatrix4 out;
   Poison(out);
-  idisk(DiskTables::k, t.nwd, 7.8e3, t.sdz, t.sdw, t.gd, out);
+  disk_mass_matrix(t.element(), 7.8e3, out);
   const double m = kPi * 7.8e3 * c.mass_per_rho_pi;
   const double j = m * c.j_over_m;
   for (int i = 1; i <= 4; ++i) {
@@ -476,7 +468,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(DiskMass, WorkedExampleNumbers) {
   DiskTables t(0.4, 0.1, 0.03, 1);
   ElementMatrix4 out;
-  idisk(DiskTables::k, t.nwd, 7.8e3, t.sdz, t.sdw, t.gd, out);
+  disk_mass_matrix(t.element(), 7.8e3, out);
   EXPECT_NEAR(out.em(1, 1), 27.5675, 5e-5);
   EXPECT_NEAR(out.em(2, 2), 0.51689, 5e-6);
   EXPECT_TRUE(Close(out.em(1, 1), 8.775 * kPi));
@@ -492,7 +484,7 @@ TEST(Gyroscopic, OnlyTheSlopeCouplingSkewPair) {
   ElementMatrix4 out;
   Poison(out);
   const double omega = 314.0;
-  giro(DiskTables::k, t.nwd, omega, 7850.0, t.sdz, t.sdw, t.gd, out);
+  disk_gyroscopic(t.element(), omega, 7850.0, out);
   const double x = omega * 8.83125 * kPi * 0.00945;
   for (int i = 1; i <= 4; ++i) {
     for (int j = 1; j <= 4; ++j) {
@@ -512,8 +504,8 @@ TEST(Gyroscopic, SolidDiskAndDensityDifferentFromDiskMass) {
   DiskTables t(0.6, 0.0, 0.1, 2);
   ElementMatrix4 g;
   ElementMatrix4 m;
-  giro(DiskTables::k, t.nwd, 100.0, 2700.0, t.sdz, t.sdw, t.gd, g);
-  idisk(DiskTables::k, t.nwd, 7800.0, t.sdz, t.sdw, t.gd, m);
+  disk_gyroscopic(t.element(), 100.0, 2700.0, g);
+  disk_mass_matrix(t.element(), 7800.0, m);
   const double shaft_mass = 2700.0 * kPi * 0.36 * 0.1 / 4.0;
   const double x = 100.0 * shaft_mass * (0.09 / 4.0 + 0.01 / 12.0);
   EXPECT_TRUE(Close(g.em(4, 2), x));
@@ -524,7 +516,7 @@ TEST(Gyroscopic, StandingRotorHasNone) {
   DiskTables t(0.4, 0.1, 0.03, 3);
   ElementMatrix4 out;
   Poison(out);
-  giro(DiskTables::k, t.nwd, 0.0, 7850.0, t.sdz, t.sdw, t.gd, out);
+  disk_gyroscopic(t.element(), 0.0, 7850.0, out);
   for (double v : out.values) EXPECT_EQ(v, 0.0);
 }
 
@@ -547,10 +539,11 @@ struct SupportTables {
     yy(k) = cyy;
     mp(k) = 42.5;
   }
-  CoefficientArrays coeffs() const { return CoefficientArrays{xx, xy, yx, yy}; }
+  SupportElement element() const { return SupportElement{pairs(k, 1), pairs(k, 2), xx(k), xy(k), yx(k), yy(k)}; }
+  SupportMass mass() const { return SupportMass{pairs(k, 1), pairs(k, 2), mp(k)}; }
 };
 
-using SupportRoutine = void (*)(int, const Array2<int>&, const CoefficientArrays&, ElementMatrix8&);
+using SupportRoutine = void (*)(const SupportElement&, ElementMatrix8&);
 
 struct SupportCase {
   const char* name;
@@ -563,7 +556,7 @@ TEST_P(Coupling, NegatedSpringPatternOnDeflections) {
   SupportTables t(1.5e8, -2.25e7, 3.75e7, 2.5e8);
   ElementMatrix8 out;
   Poison(out);
-  GetParam().routine(SupportTables::k, t.pairs, t.coeffs(), out);
+  GetParam().routine(t.element(), out);
   // Row: force x (1, 5) or y (3, 7); column: displacement x or y.
   // Node a's block carries -C, the cross-node blocks +C, node b's block -C.
   const double c[2][2] = {{1.5e8, -2.25e7}, {3.75e7, 2.5e8}};
@@ -597,7 +590,7 @@ TEST_P(Coupling, CrossStiffnessAloneGivesFourEntries) {
   SupportTables t(0.0, 4.0e6, 0.0, 0.0);
   ElementMatrix8 out;
   Poison(out);
-  GetParam().routine(SupportTables::k, t.pairs, t.coeffs(), out);
+  GetParam().routine(t.element(), out);
   int nonzero = 0;
   for (double v : out.values) nonzero += (v != 0.0);
   EXPECT_EQ(nonzero, 4);
@@ -613,7 +606,7 @@ TEST_P(Coupling, NegativeDirectCoefficientsActAsOrdinarySpring) {
   const double k = 3.0e7;
   SupportTables t(-k, 0.0, 0.0, -k);
   ElementMatrix8 out;
-  GetParam().routine(SupportTables::k, t.pairs, t.coeffs(), out);
+  GetParam().routine(t.element(), out);
   for (int d : {1, 3}) {
     EXPECT_EQ(out.em(d, d), k);
     EXPECT_EQ(out.em(d, d + 4), -k);
@@ -625,7 +618,7 @@ TEST_P(Coupling, NegativeDirectCoefficientsActAsOrdinarySpring) {
 TEST_P(Coupling, SecondNodeNumberedLower) {
   SupportTables t(1.0, 2.0, 3.0, 4.0, 9, 2);
   ElementMatrix8 out;
-  GetParam().routine(SupportTables::k, t.pairs, t.coeffs(), out);
+  GetParam().routine(t.element(), out);
   const std::array<int, 8> idx{33, 34, 35, 36, 5, 6, 7, 8};
   EXPECT_EQ(out.indices, idx);
   EXPECT_EQ(out.em(1, 1), -1.0);  // still node a's block first
@@ -633,7 +626,7 @@ TEST_P(Coupling, SecondNodeNumberedLower) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Routines, Coupling,
-                         ::testing::Values(SupportCase{"sbear", &sbear}, SupportCase{"dbear", &dbear}),
+                         ::testing::Values(SupportCase{"Stiffness", &support_stiffness}, SupportCase{"Damping", &support_damping}),
                          [](const ::testing::TestParamInfo<SupportCase>& info) {
                            return std::string(info.param.name);
                          });
@@ -643,8 +636,8 @@ TEST(Supports, StiffnessAndDampingBuildTheSameMatrix) {
   ElementMatrix8 s;
   ElementMatrix8 d;
   Poison(d);
-  sbear(SupportTables::k, t.pairs, t.coeffs(), s);
-  dbear(SupportTables::k, t.pairs, t.coeffs(), d);
+  support_stiffness(t.element(), s);
+  support_damping(t.element(), d);
   EXPECT_EQ(s.values, d.values);
   EXPECT_EQ(s.indices, d.indices);
 }
@@ -657,9 +650,9 @@ TEST(Supports, SlopeRowsAndColumnsStayEmpty) {
   Poison(s);
   Poison(d);
   Poison(f);
-  sbear(SupportTables::k, t.pairs, t.coeffs(), s);
-  dbear(SupportTables::k, t.pairs, t.coeffs(), d);
-  ifund(SupportTables::k, t.pairs, t.mp, f);
+  support_stiffness(t.element(), s);
+  support_damping(t.element(), d);
+  support_mass(t.mass(), f);
   for (const ElementMatrix8* m : {&s, &d, &f}) {
     for (int slope : {2, 4, 6, 8}) {
       for (int j = 1; j <= 8; ++j) {
@@ -674,7 +667,7 @@ TEST(Supports, SupportMassOnBothNodesDeflections) {
   SupportTables t(0.0, 0.0, 0.0, 0.0, 14, 15);
   ElementMatrix8 out;
   Poison(out);
-  ifund(SupportTables::k, t.pairs, t.mp, out);
+  support_mass(t.mass(), out);
   for (int i = 1; i <= 8; ++i) {
     for (int j = 1; j <= 8; ++j) {
       const bool mass = (i == j) && (i % 2 == 1);
@@ -685,7 +678,7 @@ TEST(Supports, SupportMassOnBothNodesDeflections) {
   EXPECT_EQ(out.indices, idx);
 
   t.mp(SupportTables::k) = 0.0;
-  ifund(SupportTables::k, t.pairs, t.mp, out);
+  support_mass(t.mass(), out);
   for (double v : out.values) EXPECT_EQ(v, 0.0);
 }
 

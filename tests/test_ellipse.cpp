@@ -7,7 +7,7 @@
 
 #include <cmath>
 
-#include "results/ellipse.h"
+#include "report/ellipse.h"
 
 namespace kormal {
 namespace {

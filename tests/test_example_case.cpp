@@ -11,7 +11,7 @@
 #include <sstream>
 #include <vector>
 
-#include "tests/case_runner.h"
+#include "tests/support/case_runner.h"
 
 namespace kormal::testing {
 namespace {

@@ -11,12 +11,12 @@
 #include <string>
 #include <vector>
 
-#include "driver/errors.h"
-#include "driver/input_file.h"
-#include "driver/memory_limit.h"
-#include "driver/model.h"
-#include "driver/model_input.h"
-#include "tests/case_runner.h"
+#include "base/errors.h"
+#include "textio/input_file.h"
+#include "base/memory_limit.h"
+#include "model/model.h"
+#include "model/model_input.h"
+#include "tests/support/case_runner.h"
 
 namespace kormal::testing {
 namespace {

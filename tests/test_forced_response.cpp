@@ -5,48 +5,24 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <filesystem>
 #include <vector>
 
-#include "driver/model.h"
-#include "driver/preparation.h"
-#include "driver/result_files.h"
-#include "solution/dwwir.h"
+#include "model/model.h"
+#include "model/preparation.h"
+#include "response/forced_response.h"
 
 namespace kormal {
 namespace {
 
-namespace fs = std::filesystem;
-
-// Runs dwwir with its result files in a scratch directory.
+// Solves in memory: the forced response writes no file.
 class ForcedResponse : public ::testing::Test {
  protected:
-  void SetUp() override {
-    dir_ = fs::temp_directory_path() /
-           ("kormalw-forced-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
-    fs::remove_all(dir_);
-    fs::create_directories(dir_);
-  }
-  void TearDown() override { fs::remove_all(dir_); }
-
   SolutionVectors solve(const RotorModel& model) {
-    ResultFiles files;
-    files.job_name = "test    ";
-    const std::string base = (dir_ / "out").string();
-    files.console = TextFile::start_fresh(base + ".console");
-    files.report = TextFile::start_fresh(base + ".tra");
-    files.log = TextFile::start_fresh(base + ".sld");
-    files.amplitudes = TextFile::start_fresh(base + ".amp");
-    for (int k = 1; k <= model.nbear; ++k) {
-      files.bearing_orbit_paths.push_back(base + ".cp" + std::to_string(k));
-      TextFile::start_fresh(files.bearing_orbit_paths.back()).close();
-    }
     SolutionVectors solution(model);
-    dwwir(model, prepare(model), solution, files);
+    const BandSolveStatus status = solve_forced_response(model, prepare(model), solution);
+    EXPECT_TRUE(status.solved()) << status.kind << " at step " << status.step;
     return solution;
   }
-
-  fs::path dir_;
 };
 
 // A light shaft of ten equal elements on two very stiff, isotropic bearings,

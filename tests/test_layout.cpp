@@ -9,10 +9,9 @@
 #include <stdexcept>
 #include <string>
 
-#include "driver/errors.h"
-#include "driver/layout.h"
-#include "driver/result_files.h"
-#include "driver/text_file.h"
+#include "base/errors.h"
+#include "textio/layout.h"
+#include "textio/text_file.h"
 
 namespace kormal {
 namespace {
@@ -100,19 +99,6 @@ TEST(FreeFormatOutput, OneBlankThenEveryItem) {
   EXPECT_EQ(line, "     BELKA BERNOULIEGO  ");
   EXPECT_EQ(line.size(), 24u);
   EXPECT_EQ(free_format_line({}), " ");
-}
-
-TEST(ResultFiles, NamesOfTheCase) {
-  EXPECT_EQ(input_path("smoke001", ".wdy"), "dan/smoke001.wdy");
-  EXPECT_EQ(result_path("smoke001", ".tra"), "wyn/smoke001.tra");
-  EXPECT_EQ(result_path("abcde   ", ".amp"), "wyn/abcde   .amp");
-  EXPECT_EQ(bearing_orbit_path("smoke001", 3), "wyn/smoke001.cp3");
-  EXPECT_EQ(bearing_orbit_path("smoke001", 12), "wyn/smoke001.cp*");
-  EXPECT_EQ(node_orbit_path("smoke001", 7), "wyn/smoke001.7");
-  EXPECT_EQ(node_orbit_path("smoke001", 42), "wyn/smoke001.42");
-  EXPECT_EQ(node_orbit_path("smoke001", 123), "wyn/smoke001.123");
-  EXPECT_EQ(node_orbit_path("abcde   ", 10), "wyn/abcde   .10");
-  EXPECT_EQ(node_orbit_path("smoke001", 1000), "wyn/smoke001.***");
 }
 
 class TextFileTest : public ::testing::Test {

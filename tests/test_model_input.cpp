@@ -2,9 +2,9 @@
 
 #include <gtest/gtest.h>
 
-#include "tests/case_runner.h"
-#include "driver/errors.h"
-#include "driver/model_input.h"
+#include "tests/support/case_runner.h"
+#include "base/errors.h"
+#include "model/model_input.h"
 
 namespace kormal::testing {
 namespace {

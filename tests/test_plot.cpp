@@ -13,9 +13,9 @@
 #include <string>
 #include <vector>
 
-#include "driver/model.h"
-#include "driver/text_editing.h"
-#include "tests/case_runner.h"
+#include "model/model.h"
+#include "textio/text_editing.h"
+#include "tests/support/case_runner.h"
 #include "tools/csv.h"
 #include "tools/result_reading.h"
 #include "tools/shaft_line.h"

@@ -4,8 +4,8 @@
 
 #include <vector>
 
-#include "driver/model.h"
-#include "driver/preparation.h"
+#include "model/model.h"
+#include "model/preparation.h"
 
 namespace kormal {
 namespace {

@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/case_runner.h"
+#include "tests/support/case_runner.h"
 #include "tests/fuzz/case_input.h"
 #include "tests/fuzz/free_format_input.h"
 

@@ -13,14 +13,14 @@
 #include <string>
 #include <vector>
 
-#include "driver/arrays.h"
-#include "driver/free_format.h"
-#include "driver/result_files.h"
-#include "driver/text_file.h"
-#include "results/ampmax.h"
-#include "results/ellipse.h"
-#include "results/orbit.h"
-#include "results/ustamp.h"
+#include "base/arrays.h"
+#include "textio/free_format.h"
+#include "report/result_files.h"
+#include "textio/text_file.h"
+#include "report/amplitude_table.h"
+#include "report/ellipse.h"
+#include "report/orbit_records.h"
+#include "report/node_report.h"
 
 namespace kormal {
 namespace {
@@ -118,7 +118,7 @@ class ResultsPass : public testing::Test {
     }
 
     el_ = Array2<double>(nnode, 3, -1.0);
-    ustamp(ResultsInput{amp, m.omega, nnode * 4, ntra, nwtra, nbear, nl}, el_, files);
+    write_node_report(ResultsInput{amp, m.omega, nnode * 4, ntra, nwtra, nbear, nl}, el_, files);
     files.report.close();
     files.amplitudes.close();
     report_ = read_file(path("case01.tra"));
@@ -337,7 +337,7 @@ TEST(Ampmax, ReproducesReferenceRows) {
     SCOPED_TRACE(c.orbit);
     {
       TextFile table = TextFile::start_fresh(out.string());
-      ampmax(c.label, kCases + c.orbit, table);
+      write_amplitude_row(c.label, kCases + c.orbit, table);
       table.close();
     }
     const std::vector<std::string> expected = split_lines(read_file(kCases + c.table));
@@ -351,7 +351,7 @@ TEST(Ampmax, ReadsAtMost720RecordsAndStopsAtTheEnd) {
   const fs::path file = fs::temp_directory_path() / ("kormal_orbit_" + std::to_string(::getpid()));
   auto amplitude_of = [&](const std::string& text) {
     std::ofstream(file, std::ios::binary) << text;
-    return orbit_file_amplitude(file.string());
+    return orbit_amplitude(file.string());
   };
   EXPECT_EQ(amplitude_of(""), 0.0);
   // Chord (0,0)-(3,4) of length 5; a record cut short at the end is no point.

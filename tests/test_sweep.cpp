@@ -12,11 +12,11 @@
 #include <string>
 #include <vector>
 
-#include "driver/model.h"
-#include "driver/preparation.h"
-#include "driver/text_editing.h"
-#include "driver/text_file.h"
-#include "tests/case_runner.h"
+#include "model/model.h"
+#include "model/preparation.h"
+#include "textio/text_editing.h"
+#include "textio/text_file.h"
+#include "tests/support/case_runner.h"
 #include "tools/csv.h"
 #include "tools/peaks.h"
 #include "tools/speed_list.h"
@@ -182,9 +182,7 @@ TEST_P(JeffcottSweep, PeaksAtTheCriticalSpeedWithAFOfOneOverTwoZeta) {
 
   const double step = 5.0;
   const RotorModel model = jeffcott(beta, 4000.0);
-  TextFile console = TextFile::start_fresh((dir_ / "console.txt").string());
-  TextFile log = TextFile::start_fresh((dir_ / "sweep.log").string());
-  const SweepResult result = sweep(model, parse_speed_list("3000:5500:5"), SolverUnits{console, log});
+  const SweepResult result = sweep(model, parse_speed_list("3000:5500:5"));
   ASSERT_EQ(result.node_rows.size(), 1u);
 
   std::vector<double> ael;

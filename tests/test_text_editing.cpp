@@ -6,7 +6,7 @@
 #include <limits>
 #include <string>
 
-#include "driver/text_editing.h"
+#include "textio/text_editing.h"
 
 namespace kormal {
 namespace {

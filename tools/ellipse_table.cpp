@@ -1,6 +1,6 @@
 #include "tools/ellipse_table.h"
 
-#include "results/ellipse.h"
+#include "report/ellipse.h"
 #include "tools/csv.h"
 #include "tools/orbit_summary.h"
 

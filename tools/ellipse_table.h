@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "driver/arrays.h"
+#include "base/arrays.h"
 
 namespace kormal::tools {
 

@@ -7,7 +7,7 @@
 // towards +y, so the orbit whirls forward (with the rotation) when
 // x y' - y x' = B C - A D > 0 and backward when it is negative.
 
-#include "results/ellipse.h"
+#include "report/ellipse.h"
 
 namespace kormal::tools {
 

@@ -9,19 +9,21 @@
 // Run in the working directory of the case. Exit status 0 success, 2 bad
 // input, a missing result file or bad arguments, 3 solver failure (--csv).
 
+#include <getopt.h>
+
 #include <cstdio>
-#include <cstring>
 #include <new>
 #include <string>
 #include <vector>
 
-#include "driver/errors.h"
-#include "driver/fatal_stop.h"
-#include "driver/job.h"
-#include "driver/preparation.h"
-#include "driver/result_files.h"
-#include "driver/text_file.h"
-#include "solution/dwwir.h"
+#include "base/errors.h"
+#include "app/exit_status.h"
+#include "model/read_case.h"
+#include "report/solver_messages.h"
+#include "model/preparation.h"
+#include "model/case_files.h"
+#include "textio/text_file.h"
+#include "response/forced_response.h"
 #include "tools/csv.h"
 #include "tools/ellipse_table.h"
 #include "tools/plots.h"
@@ -117,34 +119,38 @@ void plots(const std::string& name, const RotorModel& model) {
 // The case is solved again at its own speed by the routines of the batch run,
 // so that the table holds the full precision of the values the report rounds.
 void ellipses(const std::string& name, const RotorModel& model) {
-  TextFile console = TextFile::console();
-  TextFile log;
-  try {
-    log = TextFile::open_for_writing("/dev/stderr");
-  } catch (const FileError&) {
-    log = TextFile::console();
-  }
   SolutionVectors solution(model);
-  solve_forced_response(model, prepare(model), solution, SolverUnits{console, log});
-  log.close();
-  console.close();
+  const BandSolveStatus status = solve_forced_response(model, prepare(model), solution);
+  if (!status.solved()) throw SolverFailure(solver_failure_text(status));
   write_file(result_path(name, ".ellipses.csv"), ellipse_table(solution.amp, model.nnode));
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
+  static const option kOptions[] = {
+      {"csv", no_argument, nullptr, 'c'},
+      {"help", no_argument, nullptr, 'h'},
+      {nullptr, 0, nullptr, 0},
+  };
+  opterr = 0;  // unknown options are reported below, in the program's words
   bool csv = false;
-  for (int i = 1; i < argc; ++i) {
-    if (std::strcmp(argv[i], "--csv") == 0) {
+  for (;;) {
+    const int c = getopt_long(argc, argv, "h", kOptions, nullptr);
+    if (c == -1) break;
+    if (c == 'c') {
       csv = true;
-    } else if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0) {
+    } else if (c == 'h') {
       std::fputs(kUsage, stdout);
       return kSuccess;
     } else {
-      std::fprintf(stderr, "kormalw-plot: unexpected argument '%s'\n%s", argv[i], kUsage);
+      std::fprintf(stderr, "kormalw-plot: unexpected argument '%s'\n%s", argv[optind - 1], kUsage);
       return kBadInput;
     }
+  }
+  if (optind < argc) {
+    std::fprintf(stderr, "kormalw-plot: unexpected argument '%s'\n%s", argv[optind], kUsage);
+    return kBadInput;
   }
   return with_exit_status("kormalw-plot", [csv] {
     const std::string name = read_job_name();

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "results/ellipse.h"
+#include "report/ellipse.h"
 #include "tools/orbit_summary.h"
 #include "tools/result_reading.h"
 #include "tools/shaft_line.h"

@@ -6,8 +6,8 @@
 #include <string_view>
 #include <system_error>
 
-#include "driver/errors.h"
-#include "driver/free_format.h"
+#include "base/errors.h"
+#include "textio/free_format.h"
 #include "tools/csv.h"
 
 namespace kormal::tools {
@@ -42,26 +42,6 @@ Whirl parse_whirl(std::string_view text) {
 }
 
 }  // namespace
-
-std::optional<std::vector<OrbitPoint>> read_orbit_file(const std::string& path) {
-  std::ifstream in(path);
-  if (!in) return std::nullopt;
-  std::vector<OrbitPoint> points;
-  std::string line;
-  int number = 0;
-  while (std::getline(in, line)) {
-    ++number;
-    const std::vector<std::string_view> t = tokens(line);
-    if (t.empty()) continue;
-    double values[4] = {0, 0, 0, 0};
-    if (t.size() != 4 || !parse_real(t[0], values[0]) || !parse_real(t[1], values[1]) ||
-        !parse_real(t[2], values[2]) || !parse_real(t[3], values[3])) {
-      throw InputError(where(path, number) + "expected the four numbers t x y alpha");
-    }
-    points.push_back(OrbitPoint{values[1], values[2], values[3]});
-  }
-  return points;
-}
 
 OrbitCoefficients fit_orbit(const std::vector<OrbitPoint>& points) {
   OrbitCoefficients k;

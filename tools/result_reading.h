@@ -7,19 +7,11 @@
 #include <string>
 #include <vector>
 
-#include "results/ellipse.h"
+#include "report/ellipse.h"
+#include "report/orbit_file.h"
 #include "tools/orbit_summary.h"
 
 namespace kormal::tools {
-
-struct OrbitPoint {
-  double x = 0, y = 0;  // [m]
-  double alpha = 0;     // angle turned since t = 0 [degree]
-};
-
-// The records of an orbit file (t x y alpha); an empty file gives no points,
-// a missing one nothing at all. A record that cannot be read throws InputError.
-std::optional<std::vector<OrbitPoint>> read_orbit_file(const std::string& path);
 
 // A, B, C, D of x = A sin tau + B cos tau, y = C sin tau + D cos tau from the
 // points of one revolution at equal steps (the last point, at 360 degrees,

@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "driver/model.h"
+#include "model/model.h"
 
 namespace kormal::tools {
 

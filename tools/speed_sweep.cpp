@@ -2,9 +2,10 @@
 
 #include <string>
 
-#include "driver/errors.h"
-#include "driver/preparation.h"
-#include "solution/dwwir.h"
+#include "base/errors.h"
+#include "model/preparation.h"
+#include "report/solver_messages.h"
+#include "response/forced_response.h"
 #include "tools/csv.h"
 
 namespace kormal::tools {
@@ -20,7 +21,7 @@ OrbitCoefficients node_coefficients(const Array1<double>& amp, int nnode, int n)
 
 }  // namespace
 
-SweepResult sweep(const RotorModel& model, const std::vector<double>& rpm, const SolverUnits& units,
+SweepResult sweep(const RotorModel& model, const std::vector<double>& rpm,
                   const SweepProgress& progress) {
   SweepResult result;
   result.rpm = rpm;
@@ -34,10 +35,9 @@ SweepResult sweep(const RotorModel& model, const std::vector<double>& rpm, const
 
   for (std::size_t s = 0; s < rpm.size(); ++s) {
     tables.omega = angular_speed(rpm[s]);
-    try {
-      solve_forced_response(model, tables, solution, units);
-    } catch (const SolverFailure& e) {
-      throw SolverFailure(std::string(e.what()) + " (at " + number_shortest(rpm[s]) + " rpm)");
+    const BandSolveStatus status = solve_forced_response(model, tables, solution);
+    if (!status.solved()) {
+      throw SweepSolverFailure(solver_failure_text(status), rpm[s]);
     }
     const Array1<double>& amp = solution.amp;
     for (std::size_t j = 0; j < result.nodes.size(); ++j) {

@@ -3,10 +3,11 @@
 // assembled and solved by the routines of the batch run, only omega changes.
 
 #include <functional>
+#include <string>
 #include <vector>
 
-#include "driver/model.h"
-#include "solution/cband.h"
+#include "base/errors.h"
+#include "model/model.h"
 #include "tools/orbit_summary.h"
 
 namespace kormal::tools {
@@ -18,14 +19,24 @@ struct SweepResult {
   std::vector<std::vector<OrbitSummary>> bearing_rows; // [bearing - 1][speed], journal minus housing
 };
 
+// The solver failed at one speed of the sweep; what() is the solver's message.
+class SweepSolverFailure : public SolverFailure {
+ public:
+  SweepSolverFailure(const std::string& message, double rpm) : SolverFailure(message), rpm_(rpm) {}
+  double rpm() const { return rpm_; }
+
+ private:
+  double rpm_;
+};
+
 // Called after each speed with the number of speeds done, their total and the
 // speed just solved.
 using SweepProgress = std::function<void(std::size_t done, std::size_t total, double rpm)>;
 
 // Solves the model at every speed. A node of the list that is not a node of
-// the model, or a fixed node, has no motion. A solver failure writes its
-// message to `units` and throws SolverFailure naming the speed.
-SweepResult sweep(const RotorModel& model, const std::vector<double>& rpm, const SolverUnits& units,
+// the model, or a fixed node, has no motion. A solver failure throws
+// SweepSolverFailure.
+SweepResult sweep(const RotorModel& model, const std::vector<double>& rpm,
                   const SweepProgress& progress = {});
 
 }  // namespace kormal::tools

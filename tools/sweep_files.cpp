@@ -1,7 +1,7 @@
 #include "tools/sweep_files.h"
 
-#include "driver/result_files.h"
-#include "driver/text_file.h"
+#include "model/case_files.h"
+#include "textio/text_file.h"
 #include "tools/csv.h"
 #include "tools/peaks.h"
 

@@ -8,17 +8,17 @@
 // (see sweep_files.h); exit status 0 success, 2 bad input or arguments,
 // 3 solver failure at one of the speeds.
 
+#include <getopt.h>
 #include <unistd.h>
 
 #include <cstdio>
-#include <cstring>
 #include <new>
 #include <string>
 
-#include "driver/errors.h"
-#include "driver/fatal_stop.h"
-#include "driver/job.h"
-#include "driver/text_file.h"
+#include "base/errors.h"
+#include "app/exit_status.h"
+#include "model/read_case.h"
+#include "textio/text_file.h"
 #include "tools/csv.h"
 #include "tools/speed_list.h"
 #include "tools/speed_sweep.h"
@@ -50,14 +50,31 @@ void report_progress(std::size_t done, std::size_t total, double rpm) {
   std::fflush(stderr);
 }
 
+// The solver's own message on one line, the speed on the next.
+void write_solver_failure_lines(const SweepSolverFailure& e, TextFile& log) {
+  const std::string lines[] = {
+      std::string("kormalw-sweep: ") + e.what(),
+      "kormalw-sweep: the band solver failed (at " + number_shortest(e.rpm()) + " rpm)"};
+  for (const std::string& line : lines) {
+    std::fprintf(stderr, "%s\n", line.c_str());
+    log.write_line(line);
+  }
+  log.close();
+}
+
 int run(const std::string& speeds_text) {
   const std::vector<double> speeds = parse_speed_list(speeds_text);
   const std::string name = read_job_name();
   const RotorModel model = read_case(name);
 
-  TextFile console = TextFile::console();
   TextFile log = TextFile::start_fresh(sweep_log_path(name));
-  const SweepResult result = sweep(model, speeds, SolverUnits{console, log}, report_progress);
+  SweepResult result;
+  try {
+    result = sweep(model, speeds, report_progress);
+  } catch (const SweepSolverFailure& e) {
+    write_solver_failure_lines(e, log);
+    return kSolverFailure;
+  }
   write_sweep_files(name, result, model.rpm);
 
   log.write_line("kormalw-sweep: " + std::to_string(speeds.size()) + " speeds from " +
@@ -65,26 +82,41 @@ int run(const std::string& speeds_text) {
                  std::to_string(result.nodes.size()) + " listed nodes, " +
                  std::to_string(result.bearing_rows.size()) + " bearings: completed");
   log.close();
-  console.close();
   return kSuccess;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
+  static const option kOptions[] = {
+      {"rpm", required_argument, nullptr, 'r'},
+      {"help", no_argument, nullptr, 'h'},
+      {nullptr, 0, nullptr, 0},
+  };
+  opterr = 0;  // unknown options are reported below, in the program's words
   std::string speeds;
-  for (int i = 1; i < argc; ++i) {
-    if (std::strcmp(argv[i], "--rpm") == 0 && i + 1 < argc && speeds.empty()) {
-      speeds = argv[++i];
-    } else if (std::strncmp(argv[i], "--rpm=", 6) == 0 && speeds.empty()) {
-      speeds = argv[i] + 6;
-    } else if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0) {
+  for (;;) {
+    const int c = getopt_long(argc, argv, ":h", kOptions, nullptr);
+    if (c == -1) break;
+    if (c == 'h') {
       std::fputs(kUsage, stdout);
       return kSuccess;
-    } else {
-      std::fprintf(stderr, "kormalw-sweep: unexpected argument '%s'\n%s", argv[i], kUsage);
+    }
+    if (c == 'r' && speeds.empty()) {
+      speeds = optarg;
+      continue;
+    }
+    if (c == ':') {
+      std::fprintf(stderr, "kormalw-sweep: %s needs a value\n%s", argv[optind - 1], kUsage);
       return kBadInput;
     }
+    const char* argument = argv[optind - 1];
+    std::fprintf(stderr, "kormalw-sweep: unexpected argument '%s'\n%s", argument, kUsage);
+    return kBadInput;
+  }
+  if (optind < argc) {
+    std::fprintf(stderr, "kormalw-sweep: unexpected argument '%s'\n%s", argv[optind], kUsage);
+    return kBadInput;
   }
   if (speeds.empty()) {
     std::fprintf(stderr, "kormalw-sweep: the speeds are missing\n%s", kUsage);

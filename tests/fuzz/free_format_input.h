@@ -11,9 +11,9 @@
 #include <string>
 #include <string_view>
 
-#include "driver/errors.h"
-#include "driver/free_format.h"
-#include "driver/input_file.h"
+#include "base/errors.h"
+#include "textio/free_format.h"
+#include "textio/input_file.h"
 
 namespace kormal::fuzzing {
 

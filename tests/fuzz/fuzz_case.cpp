@@ -17,11 +17,11 @@
 #include <string>
 #include <string_view>
 
-#include "driver/input_file.h"
-#include "driver/job.h"
-#include "driver/memory_limit.h"
-#include "driver/model.h"
-#include "driver/model_input.h"
+#include "textio/input_file.h"
+#include "app/job.h"
+#include "base/memory_limit.h"
+#include "model/model.h"
+#include "model/model_input.h"
 #include "tests/fuzz/case_input.h"
 
 namespace fs = std::filesystem;

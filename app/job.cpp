@@ -1,0 +1,126 @@
+#include "app/job.h"
+
+#include <cstdio>
+#include <new>
+#include <stdexcept>
+#include <string>
+
+#include "app/exit_status.h"
+#include "base/errors.h"
+#include "model/case_files.h"
+#include "model/model.h"
+#include "model/model_input.h"
+#include "model/preparation.h"
+#include "model/read_case.h"
+#include "report/node_report.h"
+#include "report/result_files.h"
+#include "report/solver_messages.h"
+#include "response/forced_response.h"
+#include "textio/input_file.h"
+#include "textio/layout.h"
+
+namespace kormal {
+namespace {
+
+void write_banner(TextFile& file) {
+  static const Layout banner(
+      "1X,/,/,/,/,'************',8X,'PROGRAM  KORMAL-W ',8X,'************',/");
+  file.write(banner, {});
+}
+
+void write_report_header(TextFile& report, const std::string& job_name) {
+  static const Layout box(
+      "80('*'),/,"
+      "'*',6X,'ZBIOR',1X,A8,'.TRA',3X,'WYNIKI OBLICZEN PROG. KORMAL-W',21X,'*',/,"
+      "'*',6X,51('='),21X,'*',/,"
+      "'*',2X,'ZAWIERA PARAMETRY ELIPSY DRGAN WSZYSTKICH',35X,'*',/,"
+      "'*',2X,'WEZLOW UKLADU GLOBALNEGO WOKOL SRODKOWEJ LINII DRGAN',24X,'*',/,"
+      "'*',2X,'JEDNOSTKI : WSPOLRZEDNE  [METR]  KATY  [STOPNIE]',28X,'*',/,"
+      "'*',78X,'*',/,"
+      "'*',78('-'),'*'");
+  report.write(box, {job_name});
+}
+
+// Orbit files are started fresh here and left closed: the results pass opens,
+// writes and closes them one at a time.
+void start_orbit_file(const std::string& path) { TextFile::start_fresh(path).close(); }
+
+}  // namespace
+
+void run_job() {
+  ResultFiles files;
+  files.console = TextFile::console();
+  files.job_name = read_job_name();
+  const std::string& name = files.job_name;
+
+  CaseInputFiles inputs = open_case_inputs(name);
+
+  files.report = TextFile::start_fresh(result_path(name, ".tra"));
+  files.log = TextFile::start_fresh(result_path(name, ".sld"));
+  files.amplitudes = TextFile::start_fresh(result_path(name, ".amp"));
+
+  RotorModel model;
+  read_node_count(inputs.dst, model);
+
+  write_banner(files.console);
+  files.console.flush();
+  write_banner(files.log);
+
+  read_counts(inputs.wdy, model);
+  model.allocate();
+
+  write_report_header(files.report, name);
+
+  read_rest_of_input(inputs, model);
+
+  for (int i = 1; i <= model.nbear; ++i) {
+    files.bearing_orbit_paths.push_back(bearing_orbit_path(name, i));
+    start_orbit_file(files.bearing_orbit_paths.back());
+  }
+  for (int j = 1; j <= model.ntra; ++j) {
+    files.node_orbit_paths.push_back(node_orbit_path(name, model.nwtra(j)));
+    start_orbit_file(files.node_orbit_paths.back());
+  }
+
+  // Prepared after the orbit files are started, so that a failure from here on
+  // leaves every result file of the case, empty or not.
+  const PreparedTables tables = prepare(model);
+
+  // The band matrices depend on the node numbering: a node far from the one it
+  // is joined to widens the band of the whole model.
+  require_solution_memory(model, tables, "plik " + input_path(name, ".wdy") + ": ");
+
+  SolutionVectors solution(model);
+  const BandSolveStatus status = solve_forced_response(model, tables, solution);
+  if (!status.solved()) {
+    write_solver_failure(status, files.console, files.log);
+    throw SolverFailure(solver_failure_text(status));
+  }
+  write_beam_theory_line(model.ityp, files.report);
+  write_node_report(ResultsInput{solution.amp, tables.omega, model.ndof, model.ntra, model.nwtra,
+                                 model.nbear, model.nl},
+                    solution.el, files);
+
+  // The report and the amplitude table are complete: closing them first lets a
+  // failed write (a full disk, a file size limit) stop the run before the
+  // completion line claims success.
+  files.report.close();
+  files.amplitudes.close();
+
+  static const std::string kCompletion =
+      "***********  OBLICZENIA ZAKONCZONO POPRAWNIE ************  ";
+  files.console.write_free({kCompletion});
+  files.log.write_free({kCompletion});
+
+  files.log.close();
+  files.console.close();
+}
+
+int run_job_with_status() {
+  return with_exit_status("KORMAL-W", [] {
+    run_job();
+    return kSuccess;
+  });
+}
+
+}  // namespace kormal

@@ -1,0 +1,15 @@
+#pragma once
+// One run of the program in the current working directory: the job file
+// dan/aanazwa names the case, its input files lie in dan/, its results go to wyn/.
+
+namespace kormal {
+
+// Runs the case; throws InputError, FileError or SolverFailure on a fatal stop
+// (every file opened so far is flushed and closed on the way out).
+void run_job();
+
+// Runs the case and turns a fatal stop into its message on stderr and the
+// exit status: 0 success, 2 bad input, 3 solver failure.
+int run_job_with_status();
+
+}  // namespace kormal

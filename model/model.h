@@ -1,0 +1,56 @@
+#pragma once
+// The rotor model as read from the five input files, and the tables prepared
+// from it before the solution. Arrays are indexed from 1 by the record number k
+// given in the files; node tables are nrec x 2, column by column.
+
+#include "base/arrays.h"
+
+namespace kormal {
+
+struct RotorModel {
+  // Counts (head of the model file) and sizes derived from them.
+  int nelem = 0, nbear = 0, ndisk = 0, nunb = 0, nseal = 0, ityp = 0;
+  int mdisk = 1, mseal = 1;  // ndisk, nseal, or 1 when the count is 0
+  int nnode = 0;             // nelem + 1 + 2 nbear + nseal
+  int ndof = 0;              // 4 nnode
+  int ntra = 0;              // number of nodes in the node list
+
+  // Material and speed record.
+  double emod = 0, ro = 0, rod = 0, pois = 0, alfa = 0, beta = 0, rpm = 0;
+
+  // Shaft beam elements: nodes, length, mass and stiffness diameters [m].
+  Array2<int> nw;
+  Array1<double> l, dzm, dwm, dzb, dwb;
+  // Rigid disks: node, outer and inner diameter, thickness [m].
+  Array1<int> nwd;
+  Array1<double> sdz, sdw, gd;
+  // Bearings: support mass [kg]; journal/housing nodes nl, housing/ground nodes nf.
+  Array1<double> mp;
+  Array2<int> nl, nf;
+  // Oil film stiffness [N/m] and damping [N s/m]; kxy: force in x from motion in y.
+  Array1<double> kxx, kxy, kyx, kyy, cxx, cxy, cyx, cyy;
+  // Foundation stiffness and damping.
+  Array1<double> fkxx, fkxy, fkyx, fkyy, fcxx, fcxy, fcyx, fcyy;
+  // Seals: shaft/ground nodes, stiffness and damping.
+  Array2<int> nu;
+  Array1<double> ukxx, ukxy, ukyx, ukyy, ucxx, ucxy, ucyx, ucyy;
+  // Unbalances: node, mass [kg], radius [m], phase [degree].
+  Array1<int> now;
+  Array1<double> mnw, rnw, fi;
+  // Nodes whose orbit goes to a node file.
+  Array1<int> nwtra;
+
+  // Derives mdisk, mseal, nnode, ndof from the counts and creates every array.
+  void allocate();
+};
+
+// Derived before the solution.
+struct PreparedTables {
+  double omega = 0;   // angular speed [rad/s]
+  int nfix = 0;       // number of distinct fixed degrees of freedom
+  int nfree = 0;      // ndof - nfix
+  int mband = 15;     // full band width, 8 (D + 1) - 1
+  Array1<int> nok;    // fixed degrees of freedom, strictly ascending
+};
+
+}  // namespace kormal

@@ -1,0 +1,78 @@
+#include "model/preparation.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <vector>
+
+#include "base/constants.h"
+
+namespace kormal {
+
+double angular_speed(double rpm) {
+  // pi rounded to single precision and widened, times 1/30 in double: the
+  // program's speeds have always been converted with exactly these factors.
+  constexpr double kOneThirtieth = 0.03333333333333333;
+  return (rpm * kPiSingle) * kOneThirtieth;
+}
+
+void isort(Array1<int>& list, int n) {
+  // Ascending order of integers is unique, so any correct sort gives what the
+  // plain exchange sort gives; this one stays fast for models with many seals.
+  std::sort(list.data(), list.data() + n);
+}
+
+Array1<int> fixed_degrees_of_freedom(const RotorModel& m) {
+  const int listed = 6 * m.nbear + 4 * m.nseal;
+  Array1<int> nok(listed);
+  for (int i = 1; i <= m.nbear; ++i) {
+    const int g = m.nf(i, 2);  // ground node: all four fixed
+    const int h = m.nl(i, 2);  // housing node: its two rotations fixed
+    nok(6 * i - 5) = 4 * g - 3;
+    nok(6 * i - 4) = 4 * g - 2;
+    nok(6 * i - 3) = 4 * g - 1;
+    nok(6 * i - 2) = 4 * g;
+    nok(6 * i - 1) = 4 * h - 2;
+    nok(6 * i) = 4 * h;
+  }
+  for (int i = 1; i <= m.nseal; ++i) {
+    const int g = m.nu(i, 2);
+    const int base = 6 * m.nbear + 4 * i;
+    nok(base - 3) = 4 * g - 3;
+    nok(base - 2) = 4 * g - 2;
+    nok(base - 1) = 4 * g - 1;
+    nok(base) = 4 * g;
+  }
+  isort(nok, listed);
+
+  // Two bearings on one ground or housing node, or two seals on one ground
+  // node, name a degree of freedom twice: it is fixed once.
+  const int distinct =
+      static_cast<int>(std::unique(nok.data(), nok.data() + listed) - nok.data());
+  Array1<int> merged(distinct);
+  std::copy(nok.data(), nok.data() + distinct, merged.data());
+  return merged;
+}
+
+int band_width(const RotorModel& m) {
+  int d = 1;
+  auto widen = [&d](const Array2<int>& pairs, int count) {
+    for (int k = 1; k <= count; ++k) d = std::max(d, std::abs(pairs(k, 2) - pairs(k, 1)));
+  };
+  widen(m.nw, m.nelem);
+  widen(m.nl, m.nbear);
+  widen(m.nf, m.nbear);
+  if (m.nseal != 0) widen(m.nu, m.nseal);
+  return 8 * (d + 1) - 1;
+}
+
+PreparedTables prepare(const RotorModel& model) {
+  PreparedTables t;
+  t.omega = angular_speed(model.rpm);
+  t.nok = fixed_degrees_of_freedom(model);
+  t.nfix = t.nok.size();
+  t.nfree = model.ndof - t.nfix;
+  t.mband = band_width(model);
+  return t;
+}
+
+}  // namespace kormal

@@ -1,0 +1,85 @@
+// Amplitude of an orbit file, from the records as printed (5 significant
+// digits): half the largest chord between two of its points.
+
+#include "report/amplitude_table.h"
+
+#include <cmath>
+#include <cstddef>
+#include <string_view>
+#include <vector>
+
+#include "base/errors.h"
+#include "report/orbit_file.h"
+#include "textio/layout.h"
+
+namespace kormal {
+
+namespace {
+
+// Room for the points read back; an orbit file of this program has 145
+// records (or none). Records beyond this many are not read.
+constexpr int kMaxPoints = 720;
+
+// Distance of two points, scaled by the larger coordinate difference so that
+// the squares neither overflow nor underflow.
+double distance(double xn, double yn, double xm, double ym) {
+  const double a = std::fabs(xn - xm);
+  const double b = std::fabs(yn - ym);
+  if (a < b) {
+    const double ratio = a / b;
+    return b * std::sqrt(ratio * ratio + 1.0);
+  }
+  if (a == 0.0) return 0.0;
+  const double ratio = b / a;
+  return a * std::sqrt(ratio * ratio + 1.0);
+}
+
+}  // namespace
+
+double orbit_amplitude(const std::string& path) {
+  const auto points = read_orbit_file(path, kMaxPoints);
+  if (!points) {
+    // Every orbit file is started fresh before the solution, so a missing one
+    // was removed during the run.
+    throw FileError("nie mozna odczytac pliku " + path);
+  }
+  // Each point against all before it; only a strictly larger chord replaces
+  // the largest so far.
+  double dmax = 0.0;
+  const std::vector<OrbitPoint>& p = *points;
+  for (std::size_t n = 0; n < p.size(); ++n) {
+    for (std::size_t m = 0; m < n; ++m) {
+      const double d = distance(p[n].x, p[n].y, p[m].x, p[m].y);
+      if (d > dmax) dmax = d;
+    }
+  }
+  return 0.5 * dmax;
+}
+
+void write_amplitude_row(int label, const std::string& orbit_path, TextFile& amplitudes) {
+  const double amplitude = orbit_amplitude(orbit_path);
+  static const Layout row("12X,I4,8X,E15.9");
+  amplitudes.write(row, {label, amplitude});
+}
+
+void write_amplitude_table(const std::string& job_name, const std::vector<int>& listed_nodes,
+                           const std::vector<std::string>& node_orbit_paths,
+                           const std::vector<std::string>& bearing_orbit_paths, TextFile& table) {
+  const std::string blanks(32, ' ');
+  const std::string_view pad(blanks);
+  table.write_free({pad, job_name, ".amp"});
+  table.write_free({pad, "=============="});
+  table.write_free({pad.substr(0, 9), "Nr wezla Amplitudy drgan poprzecznych"});
+  table.write_free({pad.substr(0, 26), "[M]", pad.substr(0, 16)});
+  for (std::size_t j = 0; j < listed_nodes.size(); ++j) {
+    write_amplitude_row(listed_nodes[j], node_orbit_paths[j], table);
+  }
+  table.write_free({pad.substr(0, 9), "Nr podp. Amplitudy drgan wzglednych ze zbiorow", " ",
+                    "\"nazwa.cpi\""});
+  table.write_free({pad.substr(0, 27), "[M]", pad.substr(0, 17)});
+  for (std::size_t k = 0; k < bearing_orbit_paths.size(); ++k) {
+    write_amplitude_row(static_cast<int>(k) + 1, bearing_orbit_paths[k], table);
+  }
+}
+
+}  // namespace kormal

@@ -1,0 +1,24 @@
+#pragma once
+// Reading an orbit file back: its records t x y alpha, as printed.
+
+#include <limits>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace kormal {
+
+struct OrbitPoint {
+  double x = 0, y = 0;  // [m]
+  double alpha = 0;     // angle turned since t = 0 [degree]
+  double t = 0;         // [s]
+};
+
+// The records of the orbit file at `path`, each one free-format read of four
+// numbers, up to the end of the file or `max_points` records (the rest is not
+// read). An empty file gives no points, a missing one nothing at all; a record
+// that cannot be read throws InputError naming the file and the line.
+std::optional<std::vector<OrbitPoint>> read_orbit_file(
+    const std::string& path, int max_points = std::numeric_limits<int>::max());
+
+}  // namespace kormal

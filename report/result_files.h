@@ -1,0 +1,24 @@
+#pragma once
+// The result files of one run and the console, as the job sequence opens them
+// (names in model/case_files.h). The orbit files are started fresh (left empty
+// and closed) before the solution and are written and closed one at a time,
+// so that no run holds hundreds of files open.
+
+#include <string>
+#include <vector>
+
+#include "textio/text_file.h"
+
+namespace kormal {
+
+struct ResultFiles {
+  std::string job_name;        // exactly 8 characters
+  TextFile console;
+  TextFile report;             // NAME.tra
+  TextFile log;                // NAME.sld
+  TextFile amplitudes;         // NAME.amp
+  std::vector<std::string> bearing_orbit_paths;  // [k-1] for bearing k
+  std::vector<std::string> node_orbit_paths;     // [j-1] for the j-th listed node
+};
+
+}  // namespace kormal

@@ -1,0 +1,37 @@
+#include "report/solver_messages.h"
+
+#include "textio/layout.h"
+
+namespace kormal {
+
+void write_solver_failure(const BandSolveStatus& status, TextFile& console, TextFile& log) {
+  if (status.kind == BandSolveStatus::kOrderNotAboveBandWidth) {
+    static const Layout layout("/,5X,' N<=MBAND - PROC. CBAND ',/");
+    log.write(layout, {});
+    log.close();
+  } else if (status.kind == BandSolveStatus::kZeroPivot) {
+    static const Layout layout("/,5X,' ZERO NA GLOWNEJ PRZEKATNEJ W PROC. CBAND, I=',I8");
+    console.write(layout, {status.step});
+    console.flush();
+    log.write(layout, {status.step});
+    log.close();
+  }
+}
+
+std::string solver_failure_text(const BandSolveStatus& status) {
+  switch (status.kind) {
+    case BandSolveStatus::kOrderNotAboveBandWidth:
+      return "N<=MBAND - PROC. CBAND";
+    case BandSolveStatus::kZeroPivot:
+      return "ZERO NA GLOWNEJ PRZEKATNEJ W PROC. CBAND, I=" + std::to_string(status.step);
+    case BandSolveStatus::kSolved:
+      break;
+  }
+  return "";
+}
+
+void write_beam_theory_line(int ityp, TextFile& report) {
+  report.write_free({ityp == 1 ? "    BELKA TIMOSHENKI   " : "    BELKA BERNOULIEGO  "});
+}
+
+}  // namespace kormal

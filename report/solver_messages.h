@@ -1,0 +1,23 @@
+#pragma once
+// The lines a run writes besides the node blocks: the band solver's two fatal
+// messages and the beam-theory line of the report.
+
+#include <string>
+
+#include "solver/band_solve.h"
+#include "textio/text_file.h"
+
+namespace kormal {
+
+// Writes the message of a failed solve and closes the log:
+//   order not above the band width   log only:          "/5X,' N<=MBAND - PROC. CBAND ',/"
+//   zero pivot at step I             console, then log: "/5X,' ZERO NA GLOWNEJ PRZEKATNEJ W PROC. CBAND, I=',I8"
+void write_solver_failure(const BandSolveStatus& status, TextFile& console, TextFile& log);
+
+// The message of a failed solve on one line, for a fatal stop.
+std::string solver_failure_text(const BandSolveStatus& status);
+
+// "    BELKA TIMOSHENKI   " for ityp = 1, otherwise "    BELKA BERNOULIEGO  ".
+void write_beam_theory_line(int ityp, TextFile& report);
+
+}  // namespace kormal

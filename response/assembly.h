@@ -1,0 +1,81 @@
+#pragma once
+// Assembly of the rotor's band matrices in global numbering.
+//
+// The assembly is an ordered list of steps, each adding the items of one kind
+// (the shaft masses, the oil-film dampings...) into one band. Every band entry
+// receives its additions in the order of this list, whoever replays it: the
+// whole matrices at once, or only the rows of a window, one window after the
+// other, for a solve that takes rows as they are completed. The order is the
+// one the printed results depend on (reference cases, test_forced_response).
+
+#include <vector>
+
+#include "model/model.h"
+#include "solver/band_matrix.h"
+
+namespace kormal {
+
+struct AssemblyStep {
+  enum Kind {
+    kShaftMass,           // beam elements into M
+    kShaftStiffness,      // beam elements into K (Timoshenko when ityp = 1)
+    kShaftDamping,        // C = alfa M + beta K of the shaft, before anything else enters M, K
+    kDiskMass,            // disks into M
+    kDiskGyroscopic,      // disks into G, or omega G into C
+    kSupportMass,         // support masses of the bearings into M
+    kOilFilmDamping,      // into C
+    kFoundationDamping,
+    kSealDamping,
+    kOilFilmStiffness,    // into K
+    kFoundationStiffness,
+    kSealStiffness,
+  };
+  Kind kind;
+  int count;  // items 1..count of this kind
+};
+
+// The steps for this model, in the order of assembly.
+std::vector<AssemblyStep> assembly_sequence(const RotorModel& model);
+
+// Where the steps add their items. With `gyroscopic` set, the disks' gyroscopic
+// matrices per unit speed go there; without it they go into `damping`
+// multiplied by `omega` (each element's matrix formed with omega inside).
+struct AssemblyTargets {
+  BandMatrix<double>& mass;
+  BandMatrix<double>& stiffness;
+  BandMatrix<double>& damping;
+  BandMatrix<double>* gyroscopic = nullptr;
+  double omega = 0.0;
+};
+
+// Rows first..last (global numbers) of the bands; entries in other rows are
+// neither read nor written.
+struct RowWindow {
+  int first = 1;
+  int last = 0;
+};
+
+// Replays the steps for the rows of the window.
+void replay_assembly(const RotorModel& model, const std::vector<AssemblyStep>& steps,
+                     const AssemblyTargets& targets, RowWindow window);
+
+// The bands of the forced response: M, K, and C with the gyroscopic terms
+// omega G added in their place in the sequence.
+struct ForcedResponseBands {
+  BandMatrix<double> mass;
+  BandMatrix<double> stiffness;
+  BandMatrix<double> damping;
+};
+ForcedResponseBands assemble_forced_response_bands(const RotorModel& model, int mband, double omega);
+
+// The four matrices separately (M, C of shaft and supports, G per unit speed,
+// K), for an analysis of the free motion at any speed.
+struct RotorBands {
+  BandMatrix<double> mass;
+  BandMatrix<double> damping;
+  BandMatrix<double> gyroscopic;
+  BandMatrix<double> stiffness;
+};
+RotorBands assemble_rotor_bands(const RotorModel& model, int mband);
+
+}  // namespace kormal

@@ -1,0 +1,124 @@
+#include "response/forced_response.h"
+
+#include <cmath>
+#include <string>
+
+#include "base/constants.h"
+#include "base/memory_limit.h"
+#include "model/model_input.h"
+#include "response/assembly.h"
+#include "solver/band_matrix.h"
+#include "solver/fixed_dofs.h"
+
+namespace kormal {
+namespace {
+
+// Z = (K - omega^2 M) + i omega C on the nfree rows of the reduced system.
+BandMatrix<cplx> dynamic_stiffness(const ForcedResponseBands& b, int nfree, double omega) {
+  const int mband = b.stiffness.mband();
+  const int ndof = b.stiffness.rows();
+  BandMatrix<cplx> z(nfree, mband);
+  const double omega2 = omega * omega;
+  for (int j = 0; j < mband; ++j) {
+    const double* kw = b.stiffness.data() + static_cast<std::size_t>(j) * static_cast<std::size_t>(ndof);
+    const double* mw = b.mass.data() + static_cast<std::size_t>(j) * static_cast<std::size_t>(ndof);
+    const double* cw = b.damping.data() + static_cast<std::size_t>(j) * static_cast<std::size_t>(ndof);
+    cplx* zj = z.data() + static_cast<std::size_t>(j) * static_cast<std::size_t>(nfree);
+    for (int i = 0; i < nfree; ++i) zj[i] = cplx(kw[i] - omega2 * mw[i], omega * cw[i]);
+  }
+  return z;
+}
+
+// Unbalance k of mass mnw at radius rnw, phase fi [degree], on node n:
+//   y force  P (cos phi + i sin phi),  x force leading it by 1.5707,
+//   P = rnw mnw omega^2,  phi = fi 3.1415 / 180.
+// The truncated 3.1415 (held in single precision) and 1.5707 are the
+// program's own constants; two unbalances 180 degrees apart therefore leave a
+// small residue, as they always have.
+void unbalance_forces(const RotorModel& m, double omega, SolutionVectors& s) {
+  constexpr double kOneOver180 = 1.0 / 180.0;
+  for (int k = 1; k <= m.nunb; ++k) {
+    const int n = m.now(k);
+    const double phi = m.fi(k) * kPiTruncatedSingle * kOneOver180;
+    const double p = m.rnw(k) * m.mnw(k) * omega * omega;
+    s.fx(4 * n - 3) += cplx(p * std::cos(phi + kQuarterTurnTruncated), p * std::sin(phi + kQuarterTurnTruncated));
+    s.fy(4 * n - 1) += cplx(p * std::cos(phi), p * std::sin(phi));
+  }
+}
+
+// Modulus and phase (0..2 pi) of the x and y translation of every node, from
+// the real and imaginary parts rounded to single precision; the quadrant
+// constants are pi and 2 pi in single precision, widened.
+void moduli_and_phases(const Array1<cplx>& x1, int ndof, Array1<double>& amp) {
+  for (int j = 1; j <= ndof - 1; j += 2) {
+    const double re = static_cast<float>(x1(j).real());
+    const double im = static_cast<float>(x1(j).imag());
+    if (re == 0.0 && im == 0.0) continue;
+    amp(j) = std::sqrt(re * re + im * im);
+    const double t = std::atan(std::fabs(im / re));  // pi/2 when re = 0
+    double phase;
+    if (re >= 0.0 && im >= 0.0) {
+      phase = t;
+    } else if (re < 0.0 && im >= 0.0) {
+      phase = kPiSingle - t;
+    } else if (re < 0.0) {
+      phase = t + kPiSingle;
+    } else {
+      phase = kTwoPiSingle - t;
+    }
+    amp(j + 1) = phase;
+  }
+}
+
+}  // namespace
+
+double solution_memory(const RotorModel& model, const PreparedTables& tables) {
+  const double ndof = model.ndof;
+  const double nfree = tables.nfree;
+  const double mband = tables.mband;
+  return model_memory(model) + 3.0 * ndof * mband * 8.0 + nfree * mband * 16.0;
+}
+
+void require_solution_memory(const RotorModel& model, const PreparedTables& tables,
+                             const std::string& where) {
+  require_memory(solution_memory(model, tables), where,
+                 "macierze pasmowe: ndof=" + std::to_string(model.ndof) +
+                     ", szerokosc pasma mband=" + std::to_string(tables.mband) +
+                     ", ktora rosnie z roznica numerow wezlow polaczonych elementem,"
+                     " lozyskiem lub uszczelnieniem");
+}
+
+BandSolveStatus solve_forced_response(const RotorModel& model, const PreparedTables& tables,
+                                      SolutionVectors& solution) {
+  // Refused before any band matrix is created.
+  require_solution_memory(model, tables, "");
+  const int ndof = model.ndof;
+  const double omega = tables.omega;
+
+  BandMatrix<cplx> z;
+  {
+    ForcedResponseBands bands = assemble_forced_response_bands(model, tables.mband, omega);
+    remove_fixed_dofs(bands.mass, ndof, tables.nfix, tables.nok);
+    remove_fixed_dofs(bands.stiffness, ndof, tables.nfix, tables.nok);
+    remove_fixed_dofs(bands.damping, ndof, tables.nfix, tables.nok);
+
+    z = dynamic_stiffness(bands, tables.nfree, omega);
+  }  // the real band matrices are released before the solve
+
+  solution.fx.fill(cplx(0.0, 0.0));
+  solution.fy.fill(cplx(0.0, 0.0));
+  solution.amp.fill(0.0);
+  unbalance_forces(model, omega, solution);
+  for (int i = 1; i <= ndof; ++i) solution.x1(i) = solution.fx(i) + solution.fy(i);
+
+  remove_fixed_entries(solution.x1, ndof, tables.nfix, tables.nok);
+  const BandSolveStatus status = solve_band_system(tables.nfree, tables.mband, z, solution.x1);
+  if (!status.solved()) return status;
+  z.release();
+  restore_fixed_dofs(solution.x1, ndof, tables.nfix, tables.nok);
+
+  moduli_and_phases(solution.x1, ndof, solution.amp);
+  return status;
+}
+
+}  // namespace kormal

@@ -1,0 +1,37 @@
+#!/usr/bin/env bash
+# Checks that every #include "folder/..." in a layer's folder names the folder
+# itself or a layer below it (see README, Layout). Prints each include that
+# points up or sideways and exits with status 1 when there is one.
+set -euo pipefail
+root="${1:-$(dirname "$0")/..}"
+cd "$root"
+
+declare -A allowed=(
+  [base]="base"
+  [textio]="base textio"
+  [model]="base textio model"
+  [elements]="base elements"
+  [solver]="base solver"
+  [response]="base textio model elements solver response"
+  [report]="base textio model elements solver response report"
+  [app]="base textio model elements solver response report app"
+  [tools]="base textio model elements solver response report app tools"
+)
+layers=" ${!allowed[*]} "
+
+status=0
+for folder in "${!allowed[@]}"; do
+  [ -d "$folder" ] || continue
+  while IFS= read -r hit; do
+    file="${hit%%:*}"
+    target="$(sed -E 's/.*#include "([^/"]+)\/.*/\1/' <<<"$hit")"
+    [[ "$layers" == *" $target "* ]] || continue  # not a layer (std, tests...)
+    if [[ " ${allowed[$folder]} " != *" $target "* ]]; then
+      echo "$file: includes $target/, which $folder/ may not use"
+      status=1
+    fi
+  done < <(grep -rHn -E '^[[:space:]]*#[[:space:]]*include[[:space:]]+"[^/"]+/' "$folder" \
+             --include='*.h' --include='*.cpp' || true)
+done
+if [ "$status" -eq 0 ]; then echo "layers: every include points down"; fi
+exit "$status"

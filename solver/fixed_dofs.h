@@ -1,0 +1,27 @@
+#pragma once
+// Removal of the fixed degrees of freedom from the band matrices and the load
+// vector, and their restoration in the solution.
+//
+// nok(1..nfix) lists the fixed global numbers, strictly ascending. Each routine
+// makes one compaction pass, so its cost is linear in ndof whatever nfix is,
+// and gives exactly what deleting the rows and columns one by one would give.
+
+#include "base/arrays.h"
+#include "solver/band_matrix.h"
+
+namespace kormal {
+
+// Deletes rows and columns nok(1..nfix) of the ndof x ndof band matrix b:
+// afterwards rows 1..nfree hold the reduced matrix in the same band layout and
+// rows nfree+1..ndof are zero.
+void remove_fixed_dofs(BandMatrix<double>& b, int ndof, int nfix, const Array1<int>& nok);
+
+// Deletes entries nok(1..nfix) of v(1..ndof): v(1..nfree) keeps the others in
+// order, v(nfree+1..ndof) becomes zero.
+void remove_fixed_entries(Array1<cplx>& v, int ndof, int nfix, const Array1<int>& nok);
+
+// Re-inserts a zero at every fixed position: v(1..nfree) in reduced numbering
+// becomes v(1..ndof) in global numbering.
+void restore_fixed_dofs(Array1<cplx>& v, int ndof, int nfix, const Array1<int>& nok);
+
+}  // namespace kormal

@@ -1,0 +1,279 @@
+// Free-format (list-directed) reading of numbers.
+//
+// Tokens are views into the loaded file; numbers are converted with
+// std::from_chars from a small stack buffer, so a value costs no allocation.
+
+#include "textio/free_format.h"
+
+#include <cctype>
+#include <charconv>
+#include <cmath>
+#include <cstddef>
+#include <limits>
+#include <string>
+#include <string_view>
+
+#include "base/errors.h"
+
+namespace kormal {
+
+namespace {
+
+bool is_blank(char c) { return c == ' ' || c == '\t' || c == '\r'; }
+bool is_digit(char c) { return c >= '0' && c <= '9'; }
+bool ends_token(char c) { return is_blank(c) || c == ',' || c == '/'; }
+
+bool equals_ignoring_case(std::string_view text, std::string_view word) {
+  if (text.size() != word.size()) return false;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (std::tolower(static_cast<unsigned char>(text[i])) != word[i]) return false;
+  }
+  return true;
+}
+
+// "liczby calkowitej (nelem)", "liczby rzeczywistej (fcxy 2)".
+std::string expected_text(const char* name, int index, bool integer) {
+  std::string text = integer ? "liczby calkowitej" : "liczby rzeczywistej";
+  if (name != nullptr && *name != '\0') {
+    text += " (";
+    text += name;
+    if (index != 0) {
+      text += ' ';
+      text += std::to_string(index);
+    }
+    text += ")";
+  }
+  return text;
+}
+
+// The rejected text as the message shows it: a control character (a NUL would
+// cut the message short, an escape sequence would act on the terminal) as
+// \xNN, and no more than 40 characters of a long token.
+std::string shown_token(std::string_view token) {
+  constexpr std::size_t kShown = 40;
+  static const char kHex[] = "0123456789ABCDEF";
+  std::string text;
+  for (std::size_t i = 0; i < token.size() && i < kShown; ++i) {
+    const unsigned char c = static_cast<unsigned char>(token[i]);
+    if (c < 0x20 || c == 0x7f) {
+      text += "\\x";
+      text.push_back(kHex[c >> 4]);
+      text.push_back(kHex[c & 15]);
+    } else {
+      text.push_back(static_cast<char>(c));
+    }
+  }
+  if (token.size() > kShown) text += "...";
+  return text;
+}
+
+[[noreturn]] void bad_token(const InputFile& file, std::string_view token, const char* name,
+                            int index, bool integer) {
+  throw InputError(file.where() + "oczekiwano " + expected_text(name, index, integer) +
+                   ", jest \"" + shown_token(token) + "\"");
+}
+
+}  // namespace
+
+bool parse_integer(std::string_view token, int& value) {
+  std::size_t i = 0;
+  if (!token.empty() && (token[0] == '+' || token[0] == '-')) i = 1;
+  if (i == token.size()) return false;
+  for (std::size_t k = i; k < token.size(); ++k) {
+    if (!is_digit(token[k])) return false;
+  }
+  // from_chars takes a leading '-' but not a '+'.
+  const char* first = token.data() + (token[0] == '+' ? 1 : 0);
+  const char* last = token.data() + token.size();
+  int result = 0;
+  const auto res = std::from_chars(first, last, result);
+  if (res.ec != std::errc() || res.ptr != last) return false;  // beyond 32 bits
+  value = result;
+  return true;
+}
+
+bool parse_real(std::string_view token, double& value) {
+  std::size_t i = 0;
+  bool negative = false;
+  if (!token.empty() && (token[0] == '+' || token[0] == '-')) {
+    negative = token[0] == '-';
+    i = 1;
+  }
+  const std::string_view body = token.substr(i);
+  if (equals_ignoring_case(body, "inf") || equals_ignoring_case(body, "infinity")) {
+    value = negative ? -std::numeric_limits<double>::infinity()
+                     : std::numeric_limits<double>::infinity();
+    return true;
+  }
+  if (equals_ignoring_case(body, "nan")) {
+    value = std::numeric_limits<double>::quiet_NaN();
+    return true;
+  }
+
+  // Mantissa: digits with an optional point, at least one digit.
+  const std::size_t mantissa_start = i;
+  std::size_t int_digits = 0;
+  std::size_t frac_digits = 0;
+  while (i < token.size() && is_digit(token[i])) {
+    ++i;
+    ++int_digits;
+  }
+  if (i < token.size() && token[i] == '.') {
+    ++i;
+    while (i < token.size() && is_digit(token[i])) {
+      ++i;
+      ++frac_digits;
+    }
+  }
+  if (int_digits + frac_digits == 0) return false;
+  const std::size_t mantissa_end = i;
+
+  // Exponent: a letter E, D or Q (either case) and an optionally signed integer,
+  // or a sign and an integer right after the mantissa (1.0+3, 2-3).
+  long exponent = 0;
+  if (i < token.size()) {
+    const char c = static_cast<char>(std::toupper(static_cast<unsigned char>(token[i])));
+    bool exp_negative = false;
+    if (c == 'E' || c == 'D' || c == 'Q') {
+      ++i;
+      if (i < token.size() && (token[i] == '+' || token[i] == '-')) {
+        exp_negative = token[i] == '-';
+        ++i;
+      }
+    } else if (c == '+' || c == '-') {
+      exp_negative = c == '-';
+      ++i;
+    } else {
+      return false;
+    }
+    if (i == token.size()) return false;
+    for (; i < token.size(); ++i) {
+      if (!is_digit(token[i])) return false;
+      // Far beyond the range of a double either way; the cap keeps it in a long.
+      if (exponent < 100000) exponent = exponent * 10 + (token[i] - '0');
+    }
+    if (exp_negative) exponent = -exponent;
+  }
+
+  // The number in the form from_chars reads: [-]mantissa e[-]exponent.
+  char stack[128];
+  std::string heap;
+  const std::size_t mantissa_length = mantissa_end - mantissa_start;
+  const std::size_t needed = mantissa_length + 10;
+  char* buf = stack;
+  if (needed > sizeof stack) {
+    heap.resize(needed);
+    buf = heap.data();
+  }
+  std::size_t n = 0;
+  if (negative) buf[n++] = '-';
+  token.copy(buf + n, mantissa_length, mantissa_start);
+  n += mantissa_length;
+  if (exponent != 0) {
+    buf[n++] = 'e';
+    const auto res = std::to_chars(buf + n, buf + needed, exponent);
+    n = static_cast<std::size_t>(res.ptr - buf);
+  }
+  double result = 0.0;
+  const auto res = std::from_chars(buf, buf + n, result);
+  if (res.ptr != buf + n) return false;
+  if (res.ec == std::errc::result_out_of_range) {
+    // Decimal exponent of the leading significant digit decides: above the range
+    // of a double is an error, below it the value is a zero of the same sign.
+    std::size_t k = 0;  // digits before the first nonzero one
+    for (std::size_t p = mantissa_start; p < mantissa_end; ++p) {
+      if (token[p] == '.') continue;
+      if (token[p] != '0') break;
+      ++k;
+    }
+    const long magnitude = exponent + static_cast<long>(int_digits) - static_cast<long>(k);
+    if (magnitude > 0) return false;
+    result = negative ? -0.0 : 0.0;
+  } else if (res.ec != std::errc()) {
+    return false;
+  }
+  value = result;
+  return true;
+}
+
+FreeFormatRead::FreeFormatRead(InputFile& file) : file_(file) {}
+
+FreeFormatRead::Outcome FreeFormatRead::next_token(std::string_view& token, const char* name,
+                                                   int index, bool integer) {
+  if (ended_) return Outcome::kEnded;
+  if (repeat_left_ > 0) {
+    --repeat_left_;
+    if (repeat_token_.empty()) return Outcome::kNull;
+    token = repeat_token_;
+    return Outcome::kValue;
+  }
+  for (;;) {
+    if (!have_line_) {
+      // Every read starts on a line of its own, and a list may go on over
+      // further lines; running out of lines before the list is complete is an error.
+      if (!file_.next_line(line_)) file_.fail_at_end(expected_text(name, index, integer));
+      have_line_ = true;
+      pos_ = 0;
+    }
+    while (pos_ < line_.size() && is_blank(line_[pos_])) ++pos_;
+    if (pos_ >= line_.size()) {
+      // The end of a line separates like a blank: an empty line gives nothing,
+      // and a comma at the start of the next line is the same separator.
+      have_line_ = false;
+      continue;
+    }
+    const char c = line_[pos_];
+    if (c == ',') {
+      ++pos_;
+      if (after_value_) {
+        // The comma (with the blanks around it) that ends the value before it.
+        after_value_ = false;
+        continue;
+      }
+      // Two commas with only blanks between them, or a comma opening the read.
+      return Outcome::kNull;
+    }
+    if (c == '/') {
+      ended_ = true;
+      return Outcome::kEnded;
+    }
+    const std::size_t start = pos_;
+    while (pos_ < line_.size() && !ends_token(line_[pos_])) ++pos_;
+    const std::string_view text = line_.substr(start, pos_ - start);
+    after_value_ = true;
+    const std::size_t star = text.find('*');
+    if (star == std::string_view::npos) {
+      token = text;
+      return Outcome::kValue;
+    }
+    // r*v: r copies of v; r*: r null values. r is an unsigned integer above 0.
+    const std::string_view count = text.substr(0, star);
+    int r = 0;
+    if (count.empty() || !is_digit(count[0]) || !parse_integer(count, r) || r < 1) {
+      bad_token(file_, text, name, index, integer);
+    }
+    repeat_token_ = text.substr(star + 1);
+    repeat_left_ = r - 1;
+    if (repeat_token_.empty()) return Outcome::kNull;
+    token = repeat_token_;
+    return Outcome::kValue;
+  }
+}
+
+void FreeFormatRead::next(int& target, const char* name, int index) {
+  std::string_view token;
+  if (next_token(token, name, index, true) != Outcome::kValue) return;
+  int value = 0;
+  if (!parse_integer(token, value)) bad_token(file_, token, name, index, true);
+  target = value;
+}
+
+void FreeFormatRead::next(double& target, const char* name, int index) {
+  std::string_view token;
+  if (next_token(token, name, index, false) != Outcome::kValue) return;
+  double value = 0.0;
+  if (!parse_real(token, value)) bad_token(file_, token, name, index, false);
+  target = value;
+}
+
+}  // namespace kormal
