@@ -2,14 +2,18 @@
 // naming the file, the line and what was expected; the result files started
 // by then hold at most the log's banner and the report's header box.
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
 
-#include "tests/support/case_runner.h"
+#include "tests/support/scratch_case.h"
 
 namespace kormal::testing {
 namespace {
+
+using ::testing::HasSubstr;
+using ::testing::Not;
 
 const fs::path kSmoke = fs::path(KORMAL_TEST_DATA) / "cases" / "smoke";
 
@@ -40,9 +44,9 @@ TEST_P(RejectedInput, StopsWithStatusTwoAndNamesFileAndLine) {
   write_file(target, replace_once(read_file(target), edit.from, edit.to));
 
   EXPECT_EQ(run.run(), 2);
-  EXPECT_NE(run.errors().find(edit.message), std::string::npos) << run.errors();
+  EXPECT_THAT(run.errors(), HasSubstr(edit.message)) << run.errors();
   EXPECT_EQ(std::count(run.errors().begin(), run.errors().end(), '\n'), 1) << run.errors();
-  EXPECT_EQ(run.console().find("OBLICZENIA ZAKONCZONO"), std::string::npos);
+  EXPECT_THAT(run.console(), Not(HasSubstr("OBLICZENIA ZAKONCZONO")));
 
   // Nothing computed: the report holds at most its header box, the log at most its banner.
   const auto results = run.results();
@@ -50,7 +54,7 @@ TEST_P(RejectedInput, StopsWithStatusTwoAndNamesFileAndLine) {
     EXPECT_LE(results.at("smoke001.tra").size(), 8u * 81u);
   }
   if (results.count("smoke001.sld")) {
-    EXPECT_EQ(results.at("smoke001.sld").find("OBLICZENIA"), std::string::npos);
+    EXPECT_THAT(results.at("smoke001.sld"), Not(HasSubstr("OBLICZENIA")));
   }
   if (results.count("smoke001.amp")) {
     EXPECT_TRUE(results.at("smoke001.amp").empty());
@@ -103,7 +107,7 @@ TEST(MissingInput, NodeListMissingStopsBeforeTheBanner) {
   run.copy_inputs_from(kSmoke);
   fs::remove(run.root() / "dan" / "smoke001.dst");
   EXPECT_EQ(run.run(), 2);
-  EXPECT_NE(run.errors().find("dan/smoke001.dst"), std::string::npos) << run.errors();
+  EXPECT_THAT(run.errors(), HasSubstr("dan/smoke001.dst")) << run.errors();
   EXPECT_EQ(run.console(), "");
   const auto results = run.results();
   ASSERT_EQ(results.size(), 3u);  // report, log and amplitude table, started fresh and empty
@@ -125,7 +129,7 @@ TEST(MissingInput, SealFileMayBeMissingWithoutSeals) {
 TEST(MissingInput, JobFileMissing) {
   ScratchCase run("nojob");
   EXPECT_EQ(run.run(), 2);
-  EXPECT_NE(run.errors().find("dan/aanazwa"), std::string::npos) << run.errors();
+  EXPECT_THAT(run.errors(), HasSubstr("dan/aanazwa")) << run.errors();
   EXPECT_TRUE(run.results().empty());
 }
 

@@ -11,17 +11,10 @@
 #include <sstream>
 #include <vector>
 
-#include "tests/support/case_runner.h"
+#include "tests/support/scratch_case.h"
 
 namespace kormal::testing {
 namespace {
-
-std::vector<std::string> lines_of(const std::string& text) {
-  std::vector<std::string> lines;
-  std::istringstream in(text);
-  for (std::string line; std::getline(in, line);) lines.push_back(line);
-  return lines;
-}
 
 double number_after(const std::string& line, const std::string& label) {
   const auto at = line.find(label);
@@ -63,7 +56,7 @@ class ExampleCase : public ::testing::Test {
   // Node blocks of the report by node number.
   static std::map<int, Block> blocks() {
     std::map<int, Block> found;
-    const auto lines = lines_of(result("rotor001.tra"));
+    const auto lines = split_lines(result("rotor001.tra"));
     for (std::size_t i = 9; i < lines.size(); ++i) {
       if (lines[i].find("NUMER WEZLA =") == std::string::npos) continue;
       const int node = static_cast<int>(number_after(lines[i], "NUMER WEZLA ="));
@@ -86,7 +79,7 @@ class ExampleCase : public ::testing::Test {
   static std::map<int, double> amplitude_rows(bool bearings) {
     std::map<int, double> rows;
     bool in_bearings = false;
-    for (const auto& line : lines_of(result("rotor001.amp"))) {
+    for (const auto& line : split_lines(result("rotor001.amp"))) {
       if (line.find("Nr podp.") != std::string::npos) in_bearings = true;
       if (line.size() != 39) continue;
       if (in_bearings == bearings) rows[std::atoi(line.substr(12, 4).c_str())] = std::strtod(line.c_str() + 24, nullptr);
@@ -115,7 +108,7 @@ TEST_F(ExampleCase, CompletesWithBannerAndCompletionLine) {
 }
 
 TEST_F(ExampleCase, ReportLinesHaveTheirLayoutLengths) {
-  const auto lines = lines_of(result("rotor001.tra"));
+  const auto lines = split_lines(result("rotor001.tra"));
   ASSERT_GT(lines.size(), 9u);
   for (int i = 0; i < 8; ++i) EXPECT_EQ(lines[i].size(), 80u) << i;
   EXPECT_EQ(lines[8], "     BELKA TIMOSHENKI   ");
@@ -150,7 +143,7 @@ TEST_F(ExampleCase, EllipseAxesAreTheSingularValuesOfTheCoefficients) {
 TEST_F(ExampleCase, NodeOrbitFilesStartAtTheirBlocksPoint) {
   const auto all = blocks();
   for (int node : {1, 8, 12, 15, 22}) {
-    const auto lines = lines_of(result("rotor001." + std::to_string(node)));
+    const auto lines = split_lines(result("rotor001." + std::to_string(node)));
     ASSERT_EQ(lines.size(), 145u) << node;
     for (const auto& line : lines) EXPECT_EQ(line.size(), 48u) << node;
     // At tau = 0 the node is at (B, D).

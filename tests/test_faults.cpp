@@ -2,6 +2,7 @@
 // machine refuses, a run ends with a message and a status, never by a signal,
 // a hang or a touch of memory outside an array.
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -16,27 +17,18 @@
 #include "base/memory_limit.h"
 #include "model/model.h"
 #include "model/model_input.h"
-#include "tests/support/case_runner.h"
+#include "tests/support/scratch_case.h"
 
 namespace kormal::testing {
 namespace {
+
+using ::testing::HasSubstr;
+using ::testing::Not;
 
 const fs::path kExample = fs::path(KORMAL_EXAMPLES) / "rotor";
 
 const std::vector<std::string> kInputFiles = {"aanazwa",      "rotor001.dst", "rotor001.wdy",
                                               "rotor001.gab", "rotor001.gaf", "rotor001.gau"};
-
-std::vector<std::string> split_lines(const std::string& text) {
-  std::vector<std::string> lines;
-  std::size_t start = 0;
-  while (start < text.size()) {
-    const std::size_t end = text.find('\n', start);
-    lines.push_back(text.substr(start, end - start));
-    if (end == std::string::npos) break;
-    start = end + 1;
-  }
-  return lines;
-}
 
 std::string join_lines(const std::vector<std::string>& lines, std::size_t count) {
   std::string text;
@@ -44,23 +36,18 @@ std::string join_lines(const std::vector<std::string>& lines, std::size_t count)
   return text;
 }
 
-// Status, console and messages of a run of the program in `dir`, through
-// /bin/sh with `limits` ("ulimit -n 64; " ...) before it, stopped after two
-// minutes: a hang fails the test instead of the suite.
+// Status, console and messages of a run under `limits` (ScratchCase::run_with_limits).
 struct Outcome {
   int status = -1;  // -1: ended by a signal or by the time limit
   std::string console;
   std::string errors;
 };
 
-Outcome run_with(const fs::path& dir, const std::string& limits) {
-  const std::string command = "cd '" + dir.string() + "' && timeout 120 /bin/sh -c '" + limits +
-                              "exec \"$0\"' '" + KORMAL_EXE + "' > console.txt 2> stderr.txt";
-  const int raw = std::system(command.c_str());
+Outcome run_with(ScratchCase& run, const std::string& limits) {
   Outcome out;
-  if (WIFEXITED(raw) && WEXITSTATUS(raw) != 124) out.status = WEXITSTATUS(raw);
-  out.console = read_file(dir / "console.txt");
-  out.errors = read_file(dir / "stderr.txt");
+  out.status = run.run_with_limits(limits);
+  out.console = run.console();
+  out.errors = run.errors();
   return out;
 }
 
@@ -87,9 +74,9 @@ TEST_P(CutInput, EndsWithStatusTwoNamingTheFileAndTheMissingLine) {
     ASSERT_EQ(run.run(), 2) << run.errors();
     const std::string where =
         "plik dan/" + file + ", wiersz " + std::to_string(kept + 1) + ": koniec pliku";
-    EXPECT_NE(run.errors().find(where), std::string::npos) << run.errors();
+    EXPECT_THAT(run.errors(), HasSubstr(where)) << run.errors();
     expect_one_message(run.errors());
-    EXPECT_EQ(run.console().find("OBLICZENIA ZAKONCZONO"), std::string::npos);
+    EXPECT_THAT(run.console(), Not(HasSubstr("OBLICZENIA ZAKONCZONO")));
   }
   // The whole file, for contrast: the example runs.
   ScratchCase whole("whole");
@@ -154,8 +141,8 @@ TEST(ReplacedValue, EndsWithStatusTwoNamingTheFileAndTheLine) {
     ASSERT_EQ(run.run(), 2) << run.errors();
     const std::string where = "plik dan/" + c.file + ", wiersz " + std::to_string(c.line) +
                               ": oczekiwano " + c.expected;
-    EXPECT_NE(run.errors().find(where), std::string::npos) << run.errors();
-    EXPECT_NE(run.errors().find("jest \"" + c.value + "\""), std::string::npos) << run.errors();
+    EXPECT_THAT(run.errors(), HasSubstr(where)) << run.errors();
+    EXPECT_THAT(run.errors(), HasSubstr("jest \"" + c.value + "\"")) << run.errors();
     expect_one_message(run.errors());
   }
 }
@@ -168,8 +155,7 @@ TEST(Directories, MissingResultDirectory) {
   run.copy_inputs_from(kExample);
   fs::remove_all(run.root() / "wyn");
   EXPECT_EQ(run.run(), 2);
-  EXPECT_NE(run.errors().find("nie mozna utworzyc pliku wyn/rotor001.tra: brak katalogu wyn"),
-            std::string::npos)
+  EXPECT_THAT(run.errors(), HasSubstr("nie mozna utworzyc pliku wyn/rotor001.tra: brak katalogu wyn"))
       << run.errors();
   expect_one_message(run.errors());
   EXPECT_EQ(run.console(), "");  // stopped before the banner
@@ -181,8 +167,7 @@ TEST(Directories, ResultDirectoryThatIsAFile) {
   fs::remove_all(run.root() / "wyn");
   write_file(run.root() / "wyn", "not a directory\n");
   EXPECT_EQ(run.run(), 2);
-  EXPECT_NE(run.errors().find("nie mozna utworzyc pliku wyn/rotor001.tra: wyn nie jest katalogiem"),
-            std::string::npos)
+  EXPECT_THAT(run.errors(), HasSubstr("nie mozna utworzyc pliku wyn/rotor001.tra: wyn nie jest katalogiem"))
       << run.errors();
   expect_one_message(run.errors());
 }
@@ -192,9 +177,8 @@ TEST(Directories, InputDirectoryThatIsAFile) {
   fs::remove_all(run.root() / "dan");
   write_file(run.root() / "dan", "not a directory\n");
   EXPECT_EQ(run.run(), 2);
-  EXPECT_NE(run.errors().find("plik dan/aanazwa: nie mozna otworzyc pliku: czesc sciezki nie jest "
-                              "katalogiem"),
-            std::string::npos)
+  EXPECT_THAT(run.errors(), HasSubstr("plik dan/aanazwa: nie mozna otworzyc pliku: czesc sciezki nie jest "
+                              "katalogiem"))
       << run.errors();
   expect_one_message(run.errors());
   EXPECT_TRUE(run.results().empty());
@@ -206,7 +190,7 @@ TEST(Directories, InputFileThatIsADirectory) {
   fs::remove(run.root() / "dan" / "rotor001.wdy");
   fs::create_directory(run.root() / "dan" / "rotor001.wdy");
   EXPECT_EQ(run.run(), 2);
-  EXPECT_NE(run.errors().find("plik dan/rotor001.wdy: to jest katalog, nie plik"), std::string::npos)
+  EXPECT_THAT(run.errors(), HasSubstr("plik dan/rotor001.wdy: to jest katalog, nie plik"))
       << run.errors();
   expect_one_message(run.errors());
 }
@@ -218,9 +202,9 @@ TEST(Directories, InputFileThatIsANamedPipe) {
   run.copy_inputs_from(kExample);
   fs::remove(run.root() / "dan" / "rotor001.gab");
   ASSERT_EQ(::mkfifo((run.root() / "dan" / "rotor001.gab").c_str(), 0600), 0);
-  const Outcome out = run_with(run.root(), "");
+  const Outcome out = run_with(run, "");
   EXPECT_EQ(out.status, 2) << out.errors;
-  EXPECT_NE(out.errors.find("plik dan/rotor001.gab: to nie jest zwykly plik"), std::string::npos)
+  EXPECT_THAT(out.errors, HasSubstr("plik dan/rotor001.gab: to nie jest zwykly plik"))
       << out.errors;
   expect_one_message(out.errors);
 }
@@ -239,9 +223,8 @@ TEST(Directories, ResultFileThatCannotBeCreated) {
     run.copy_inputs_from(kExample);
     fs::create_directories(run.root() / "wyn" / b.file / "x");
     EXPECT_EQ(run.run(), 2);
-    EXPECT_NE(run.errors().find(std::string("nie mozna utworzyc pliku wyn/") + b.file +
-                                ": istnieje katalog o tej nazwie"),
-              std::string::npos)
+    EXPECT_THAT(run.errors(), HasSubstr(std::string("nie mozna utworzyc pliku wyn/") + b.file +
+                                ": istnieje katalog o tej nazwie"))
         << run.errors();
     expect_one_message(run.errors());
     const auto results = run.results();
@@ -249,8 +232,8 @@ TEST(Directories, ResultFileThatCannotBeCreated) {
       // The report holds its header box, the log its banner, nothing more.
       EXPECT_EQ(std::count(results.at("rotor001.tra").begin(), results.at("rotor001.tra").end(), '\n'),
                 8);
-      EXPECT_EQ(results.at("rotor001.sld").find("OBLICZENIA"), std::string::npos);
-      EXPECT_NE(results.at("rotor001.sld").find("PROGRAM  KORMAL-W"), std::string::npos);
+      EXPECT_THAT(results.at("rotor001.sld"), Not(HasSubstr("OBLICZENIA")));
+      EXPECT_THAT(results.at("rotor001.sld"), HasSubstr("PROGRAM  KORMAL-W"));
       EXPECT_EQ(results.at("rotor001.amp"), "");
     }
   }
@@ -263,14 +246,14 @@ TEST(WriteFailure, FileSizeLimitIsAWriteErrorNotASignal) {
   ScratchCase run("fsize");
   run.copy_inputs_from(kExample);
   // 8 blocks of 512 bytes (dash) or 1024 bytes (bash): far below one orbit file.
-  const Outcome out = run_with(run.root(), "ulimit -f 8; ");
+  const Outcome out = run_with(run, "ulimit -f 8; ");
   EXPECT_EQ(out.status, 2) << out.errors;
   // The write that fails may be the last one, done when the file is closed.
   EXPECT_TRUE(out.errors.find("blad zapisu pliku wyn/rotor001.") != std::string::npos ||
               out.errors.find("blad zamkniecia pliku wyn/rotor001.") != std::string::npos)
       << out.errors;
   expect_one_message(out.errors);
-  EXPECT_EQ(out.console.find("OBLICZENIA ZAKONCZONO"), std::string::npos);
+  EXPECT_THAT(out.console, Not(HasSubstr("OBLICZENIA ZAKONCZONO")));
 }
 
 TEST(WriteFailure, FullConsole) {
@@ -282,7 +265,7 @@ TEST(WriteFailure, FullConsole) {
   ASSERT_TRUE(WIFEXITED(raw));
   EXPECT_EQ(WEXITSTATUS(raw), 2);
   const std::string errors = read_file(run.root() / "stderr.txt");
-  EXPECT_NE(errors.find("blad zapisu pliku konsola"), std::string::npos) << errors;
+  EXPECT_THAT(errors, HasSubstr("blad zapisu pliku konsola")) << errors;
   expect_one_message(errors);
 }
 
@@ -295,14 +278,14 @@ TEST(WriteFailure, ClosedStandardOutputLeavesTheResultsAsTheyAre) {
   ASSERT_EQ(normal.run(), 0) << normal.errors();
   ScratchCase closed("noconsole");
   closed.copy_inputs_from(kExample);
-  const Outcome out = run_with(closed.root(), "exec 1>&-; ");
+  const Outcome out = run_with(closed, "exec 1>&-; ");
   EXPECT_EQ(out.status, 0) << out.errors;
   EXPECT_EQ(out.console, "");
   const auto expected = normal.results();
   const auto results = closed.results();
   ASSERT_EQ(results.size(), expected.size());
   for (const auto& [name, text] : expected) EXPECT_EQ(results.at(name), text) << name;
-  EXPECT_EQ(results.at("rotor001.tra").find("PROGRAM  KORMAL-W"), std::string::npos);
+  EXPECT_THAT(results.at("rotor001.tra"), Not(HasSubstr("PROGRAM  KORMAL-W")));
 }
 
 // ---------------------------------------------------------------------------
@@ -325,14 +308,14 @@ TEST(TooLarge, CountsBeyondTheLimitAreRefusedBeforeAnyArray) {
     // With 64 MB of address space for its data (not under the sanitizers,
     // which reserve terabytes for themselves) the refusal must come first.
 #if defined(__SANITIZE_ADDRESS__)
-    const Outcome out = run_with(run.root(), "");
+    const Outcome out = run_with(run, "");
 #else
-    const Outcome out = run_with(run.root(), "ulimit -d 65536; ");
+    const Outcome out = run_with(run, "ulimit -d 65536; ");
 #endif
     EXPECT_EQ(out.status, 2) << out.errors;
-    EXPECT_NE(out.errors.find("plik dan/rotor001.wdy, wiersz 10: liczba "), std::string::npos)
+    EXPECT_THAT(out.errors, HasSubstr("plik dan/rotor001.wdy, wiersz 10: liczba "))
         << out.errors;
-    EXPECT_NE(out.errors.find("poza zakresem 0..10000000"), std::string::npos) << out.errors;
+    EXPECT_THAT(out.errors, HasSubstr("poza zakresem 0..10000000")) << out.errors;
     expect_one_message(out.errors);
   }
 }
@@ -364,9 +347,9 @@ TEST(TooLarge, BandTooWideForTheMachineIsRefusedBeforeTheBandMatrices) {
   ScratchCase run("wideband");
   write_wide_case(run, 20000);
   EXPECT_EQ(run.run(), 2);
-  EXPECT_NE(run.errors().find("plik dan/wide    .wdy: model wymaga "), std::string::npos)
+  EXPECT_THAT(run.errors(), HasSubstr("plik dan/wide    .wdy: model wymaga "))
       << run.errors();
-  EXPECT_NE(run.errors().find("mband=160023"), std::string::npos) << run.errors();
+  EXPECT_THAT(run.errors(), HasSubstr("mband=160023")) << run.errors();
   expect_one_message(run.errors());
   // The bearing file was started fresh before the refusal.
   EXPECT_EQ(run.results().at("wide    .cp1"), "");
@@ -380,7 +363,7 @@ TEST(TooLarge, FailedAllocationEndsWithAMessage) {
   ScratchCase run("nomemory");
   run.copy_inputs_from(kExample);
   set_counts(run, "5000000 2 3 3 1 1");
-  const Outcome out = run_with(run.root(), "ulimit -d 65536; ");
+  const Outcome out = run_with(run, "ulimit -d 65536; ");
   EXPECT_EQ(out.status, 2) << out.errors;
   EXPECT_EQ(out.errors, "KORMAL-W: BRAK PAMIECI: model za duzy dla tego komputera\n");
   EXPECT_EQ(run.results().at("rotor001.tra"), "");  // the header box follows the arrays
@@ -391,12 +374,12 @@ TEST(TooLarge, FailedAllocationEndsWithAMessage) {
 TEST(TooLarge, FailedAllocationOfTheBandMatricesEndsWithAMessage) {
   ScratchCase run("nobandmemory");
   write_wide_case(run, 2000);
-  const Outcome out = run_with(run.root(), "ulimit -d 524288; ");
+  const Outcome out = run_with(run, "ulimit -d 524288; ");
   EXPECT_EQ(out.status, 2) << out.errors;
   EXPECT_EQ(out.errors, "KORMAL-W: BRAK PAMIECI: model za duzy dla tego komputera\n");
   const auto results = run.results();
   EXPECT_EQ(std::count(results.at("wide    .tra").begin(), results.at("wide    .tra").end(), '\n'), 8);
-  EXPECT_EQ(results.at("wide    .sld").find("OBLICZENIA"), std::string::npos);
+  EXPECT_THAT(results.at("wide    .sld"), Not(HasSubstr("OBLICZENIA")));
 }
 #endif
 
@@ -460,17 +443,16 @@ TEST(NonFinite, NotANumberAndInfinityRunToTheEnd) {
     text.replace(at, std::string(e.from).size(), e.to);
     run.write_input(e.file, text);
 
-    const Outcome out = run_with(run.root(), "");
+    const Outcome out = run_with(run, "");
     if (std::string(e.to) == "1 1e999") {
       // Beyond the range of a double in the text: not a value.
       EXPECT_EQ(out.status, 2) << out.errors;
-      EXPECT_NE(out.errors.find("plik dan/rotor001.wdy, wiersz 12: oczekiwano liczby rzeczywistej"),
-                std::string::npos)
+      EXPECT_THAT(out.errors, HasSubstr("plik dan/rotor001.wdy, wiersz 12: oczekiwano liczby rzeczywistej"))
           << out.errors;
       continue;
     }
     EXPECT_EQ(out.status, 0) << out.errors;
-    EXPECT_NE(out.console.find("OBLICZENIA ZAKONCZONO POPRAWNIE"), std::string::npos);
+    EXPECT_THAT(out.console, HasSubstr("OBLICZENIA ZAKONCZONO POPRAWNIE"));
     const auto results = run.results();
     const std::string& report = results.at("rotor001.tra");
     // Every node block is there, with NaN in its fields.
@@ -479,11 +461,11 @@ TEST(NonFinite, NotANumberAndInfinityRunToTheEnd) {
       ++blocks;
     }
     EXPECT_EQ(blocks, 22u);
-    EXPECT_NE(report.find("AEL=       NaN"), std::string::npos);
+    EXPECT_THAT(report, HasSubstr("AEL=       NaN"));
     // An orbit of NaN points has no chord larger than 0: the table shows 0.
     const std::string& table = results.at("rotor001.amp");
     EXPECT_EQ(std::count(table.begin(), table.end(), '\n'), 4 + 5 + 2 + 2);
-    EXPECT_NE(results.at("rotor001.1").find("        NaN "), std::string::npos);
+    EXPECT_THAT(results.at("rotor001.1"), HasSubstr("        NaN "));
     EXPECT_EQ(std::count(results.at("rotor001.cp1").begin(), results.at("rotor001.cp1").end(), '\n'),
               145);
   }
@@ -544,7 +526,7 @@ void write_large_case(ScratchCase& run) {
 TEST(ResourceLimits, AllNodesListedAndNineBearingsUnderSixtyFourOpenFiles) {
   ScratchCase run("openfiles");
   write_large_case(run);
-  const Outcome out = run_with(run.root(), "ulimit -n 64; ");
+  const Outcome out = run_with(run, "ulimit -n 64; ");
   ASSERT_EQ(out.status, 0) << out.errors;
   EXPECT_EQ(out.errors, "");
   const auto results = run.results();
@@ -557,7 +539,7 @@ TEST(ResourceLimits, AllNodesListedAndNineBearingsUnderSixtyFourOpenFiles) {
   // The table: 4 + 2 heading lines, a row per listed node and per bearing.
   const std::string& table = results.at("large   .amp");
   EXPECT_EQ(std::count(table.begin(), table.end(), '\n'), 6 + 999 + 9);
-  EXPECT_NE(results.at("large   .sld").find("OBLICZENIA ZAKONCZONO POPRAWNIE"), std::string::npos);
+  EXPECT_THAT(results.at("large   .sld"), HasSubstr("OBLICZENIA ZAKONCZONO POPRAWNIE"));
 }
 
 }  // namespace

@@ -1,10 +1,14 @@
 // Reading a case: record order, records over several lines, empty blocks.
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include "tests/support/case_runner.h"
+#include <functional>
+#include <string>
+
 #include "base/errors.h"
 #include "model/model_input.h"
+#include "tests/support/case_names.h"
 
 namespace kormal::testing {
 namespace {
@@ -15,13 +19,12 @@ std::string headers(int n) {
   return text;
 }
 
+using ::testing::HasSubstr;
+
+// The files of these tests stay in memory: the reader sees only their lines.
 class ModelInput : public ::testing::Test {
  protected:
-  ScratchCase dir_{"modelinput"};
-  InputFile file(const std::string& name, const std::string& text) {
-    dir_.write_input(name, text);
-    return InputFile((dir_.root() / "dan" / name).string());
-  }
+  InputFile file(const std::string& name, const std::string& text) { return InputFile::from_text(name, text); }
 };
 
 TEST_F(ModelInput, CountsMayStandOnSixLines) {
@@ -48,7 +51,7 @@ TEST_F(ModelInput, RecordsInAnyOrderAndEmptyBlocks) {
       "unbalances\n1 1e-3 0.1 90 2\n"
       "seals\n";
   CaseInputFiles in{file("a.wdy", headers(9) + "3 0 0 1 0 0\n" + model), file("a.gab", headers(9)),
-                    file("a.gaf", headers(9)), InputFile((dir_.root() / "dan/absent").string()),
+                    file("a.gaf", headers(9)), InputFile("dan/absent"),
                     file("a.dst", headers(9) + "0\nnodes\n")};
   RotorModel m;
   read_node_count(in.dst, m);
@@ -78,6 +81,68 @@ TEST_F(ModelInput, MissingHeaderLineShiftsTheNextRecord) {
   m.allocate();
   EXPECT_THROW(read_model_blocks(wdy, m), InputError);
 }
+
+// The head of the model file: the six counts after nine header lines, read
+// and checked. Either the counts come out as given, or the message names the
+// file, the line and what was expected there.
+struct CountsCase {
+  const char* name;
+  std::string after_headers;        // lines 10... of a.wdy
+  std::function<void(const RotorModel&)> check;  // for a valid head
+  std::string message;              // for an invalid one: every piece must appear
+};
+
+void PrintTo(const CountsCase& c, std::ostream* os) { *os << c.name; }
+
+class Counts : public ::testing::TestWithParam<CountsCase> {};
+
+TEST_P(Counts, ReadOrRejected) {
+  const CountsCase& c = GetParam();
+  InputFile wdy = InputFile::from_text("a.wdy", headers(9) + c.after_headers);
+  RotorModel m;
+  if (c.message.empty()) {
+    read_counts(wdy, m);
+    c.check(m);
+  } else {
+    try {
+      read_counts(wdy, m);
+      ADD_FAILURE() << "accepted";
+    } catch (const InputError& e) {
+      EXPECT_THAT(e.what(), HasSubstr(c.message));
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    HeadOfTheModelFile, Counts,
+    ::testing::Values(
+        CountsCase{"OneLine", "3 1 0 1 0 1\n",
+                   [](const RotorModel& m) {
+                     EXPECT_EQ(m.nelem, 3);
+                     EXPECT_EQ(m.nbear, 1);
+                     EXPECT_EQ(m.nunb, 1);
+                     EXPECT_EQ(m.ityp, 1);
+                   },
+                   ""},
+        CountsCase{"CommasAndARepeat", "4, 2*0, 1 2*0\n",
+                   [](const RotorModel& m) {
+                     EXPECT_EQ(m.nelem, 4);
+                     EXPECT_EQ(m.nbear, 0);
+                     EXPECT_EQ(m.ndisk, 0);
+                     EXPECT_EQ(m.nunb, 1);
+                     EXPECT_EQ(m.ityp, 0);
+                   },
+                   ""},
+        CountsCase{"LetterForNelem", "x 0 0 1 0 0\n", {},
+                   "plik a.wdy, wiersz 10: oczekiwano liczby calkowitej (nelem), jest \"x\""},
+        CountsCase{"RealForNbear", "3 1.5 0 1 0 0\n", {},
+                   "plik a.wdy, wiersz 10: oczekiwano liczby calkowitej (nbear)"},
+        CountsCase{"EndBeforeTheCounts", "", {}, "plik a.wdy, wiersz 10: koniec pliku"},
+        CountsCase{"EndInsideTheCounts", "3 0\n0\n", {}, "plik a.wdy, wiersz 12: koniec pliku"},
+        CountsCase{"NegativeCount", "-1 0 0 1 0 0\n", {}, "plik a.wdy, wiersz 10: liczba nelem=-1"},
+        CountsCase{"TenBearings", "3 10 0 1 0 0\n", {}, "plik a.wdy, wiersz 10: liczba nbear=10 poza zakresem 0..9"},
+        CountsCase{"BeamTheoryTwo", "3 0 0 1 0 2\n", {}, "plik a.wdy, wiersz 10: ityp=2"}),
+    case_name<CountsCase>);
 
 }  // namespace
 }  // namespace kormal::testing

@@ -3,6 +3,7 @@
 // shaft is laid out from its element lengths, and the ellipse table rounds to
 // the report's own fields.
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #ifdef KORMAL_TOOLS_BUILT
@@ -15,7 +16,7 @@
 
 #include "model/model.h"
 #include "textio/text_editing.h"
-#include "tests/support/case_runner.h"
+#include "tests/support/scratch_case.h"
 #include "tools/csv.h"
 #include "tools/result_reading.h"
 #include "tools/shaft_line.h"
@@ -24,16 +25,12 @@
 namespace kormal::tools {
 namespace {
 
+using ::testing::HasSubstr;
+
 namespace fs = std::filesystem;
 using kormal::testing::read_file;
 using kormal::testing::ScratchCase;
-
-std::vector<std::string> lines_of(const std::string& text) {
-  std::vector<std::string> lines;
-  std::istringstream in(text);
-  for (std::string line; std::getline(in, line);) lines.push_back(line);
-  return lines;
-}
+using kormal::testing::split_lines;
 
 std::size_t count_of(const std::string& text, const std::string& what) {
   std::size_t n = 0;
@@ -65,9 +62,9 @@ TEST(Svg, EscapesTextAndClosesTheDocument) {
   Svg svg(100, 50, "x < y");
   svg.path({{0, 0}, {10, 0}, {std::nan(""), 0}, {20, 5}, {30, 5}}, false, "curve-x");
   const std::string doc = svg.finish();
-  EXPECT_NE(doc.find("<title>x &lt; y</title>"), std::string::npos);
+  EXPECT_THAT(doc, HasSubstr("<title>x &lt; y</title>"));
   // A NaN point lifts the pen: two pieces in one path.
-  EXPECT_NE(doc.find("d=\"M0.00 0.00 L10.00 0.00 M20.00 5.00 L30.00 5.00\""), std::string::npos) << doc;
+  EXPECT_THAT(doc, HasSubstr("d=\"M0.00 0.00 L10.00 0.00 M20.00 5.00 L30.00 5.00\"")) << doc;
   EXPECT_EQ(doc.substr(doc.size() - 7), "</svg>\n");
 }
 
@@ -175,7 +172,7 @@ TEST_F(ExamplePlots, OnePathPerOrbit) {
   EXPECT_EQ(count_of(svg, "<line class=\"major\""), 7u);
   EXPECT_EQ(count_of(svg, "<circle class=\"start\""), 7u);
   for (const char* title : {">node 1<", ">node 22<", ">bearing 2 (journal 18 - housing 19)<"}) {
-    EXPECT_NE(svg.find(title), std::string::npos) << title;
+    EXPECT_THAT(svg, HasSubstr(title)) << title;
   }
   // Each orbit path: a move, 143 lines to the other samples of the
   // revolution, closed.
@@ -183,7 +180,7 @@ TEST_F(ExamplePlots, OnePathPerOrbit) {
   const std::string path = svg.substr(at, svg.find("/>", at) - at);
   EXPECT_EQ(count_of(path, "M"), 1u);
   EXPECT_EQ(count_of(path, "L"), 143u);
-  EXPECT_NE(path.find(" Z\""), std::string::npos);
+  EXPECT_THAT(path, HasSubstr(" Z\""));
 }
 
 TEST_F(ExamplePlots, ShapeHasEveryShaftNode) {
@@ -199,17 +196,17 @@ TEST_F(ExamplePlots, BodeAndPolarFromTheSweep) {
   EXPECT_EQ(count_of(bode, "<path class=\"curve-a\""), 1u);
   EXPECT_EQ(count_of(bode, "<path class=\"curve-x\""), 2u);  // amplitude and phase
   EXPECT_EQ(count_of(bode, "<line class=\"operating\""), 2u);
-  EXPECT_NE(bode.find("amplitude [m 0-peak]"), std::string::npos);
+  EXPECT_THAT(bode, HasSubstr("amplitude [m 0-peak]"));
   EXPECT_GE(count_of(bode, "<circle class=\"peak\""), 1u);
   const std::string polar = result("rotor001.polar.bearing1.svg");
   EXPECT_EQ(count_of(polar, "<path class=\"curve-x\""), 1u);
   EXPECT_EQ(count_of(polar, "<path class=\"curve-y\""), 1u);
-  EXPECT_NE(polar.find(">6000 rpm<"), std::string::npos);
+  EXPECT_THAT(polar, HasSubstr(">6000 rpm<"));
 }
 
 TEST_F(ExamplePlots, EllipseTableRoundsToTheReport) {
-  const std::vector<std::string> report = lines_of(result("rotor001.tra"));
-  const std::vector<std::string> table = lines_of(result("rotor001.ellipses.csv"));
+  const std::vector<std::string> report = split_lines(result("rotor001.tra"));
+  const std::vector<std::string> table = split_lines(result("rotor001.ellipses.csv"));
   ASSERT_EQ(table.size(), 1u + 22u);  // header and nnode = 16 + 1 + 2*2 + 1
   EXPECT_EQ(table[0].substr(0, 36), "node,AEL semi-major axis [m 0-peak],");
   std::size_t checked = 0;
@@ -251,7 +248,7 @@ TEST(PlotProgram, NeedsTheResultsOfARun) {
   ScratchCase run("plot-no-results");
   run.copy_inputs_from(fs::path(KORMAL_EXAMPLES) / "rotor");
   EXPECT_EQ(run.run(KORMAL_PLOT_EXE, ""), 2);
-  EXPECT_NE(run.errors().find("run kormalw first"), std::string::npos);
+  EXPECT_THAT(run.errors(), HasSubstr("run kormalw first"));
   EXPECT_EQ(run.run(KORMAL_PLOT_EXE, "--bogus"), 2);
 }
 

@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include "tests/support/case_runner.h"
+#include "tests/support/scratch_case.h"
 
 namespace kormal::testing {
 namespace {

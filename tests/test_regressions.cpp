@@ -7,18 +7,21 @@
 // input (tests/fuzz/free_format_input.h); NAME.expected holds how its reading
 // ends. The fuzzers take all of them as seeds too.
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <string>
 #include <vector>
 
-#include "tests/support/case_runner.h"
+#include "tests/support/scratch_case.h"
 #include "tests/fuzz/case_input.h"
 #include "tests/fuzz/free_format_input.h"
 
 namespace kormal::testing {
 namespace {
+
+using ::testing::HasSubstr;
 
 const fs::path kRegressions = fs::path(KORMAL_TEST_DATA) / "regressions";
 
@@ -70,9 +73,9 @@ TEST_P(CaseRegression, EndsWithItsStatusAndMessage) {
   EXPECT_EQ(std::to_string(run.run()), status) << run.errors();
   if (status == "0") {
     EXPECT_EQ(run.errors(), "");
-    EXPECT_NE(run.console().find(message), std::string::npos) << run.console();
+    EXPECT_THAT(run.console(), HasSubstr(message)) << run.console();
   } else {
-    EXPECT_NE(run.errors().find(message), std::string::npos) << run.errors();
+    EXPECT_THAT(run.errors(), HasSubstr(message)) << run.errors();
     EXPECT_EQ(std::count(run.errors().begin(), run.errors().end(), '\n'), 1) << run.errors();
   }
 }

@@ -21,6 +21,7 @@
 #include "report/ellipse.h"
 #include "report/orbit_records.h"
 #include "report/node_report.h"
+#include "tests/support/files.h"
 
 namespace kormal {
 namespace {
@@ -29,27 +30,12 @@ namespace fs = std::filesystem;
 
 const std::string kCases = std::string(KORMAL_TEST_DATA) + "/cases/";
 
-std::string read_file(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  EXPECT_TRUE(in.good()) << path;
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
+using testing::split_lines;
 
-std::vector<std::string> split_lines(const std::string& text) {
-  std::vector<std::string> lines;
-  std::size_t start = 0;
-  while (start < text.size()) {
-    const std::size_t end = text.find('\n', start);
-    if (end == std::string::npos) {
-      lines.push_back(text.substr(start));
-      break;
-    }
-    lines.push_back(text.substr(start, end - start));
-    start = end + 1;
-  }
-  return lines;
+// The file, which the results pass must have written.
+std::string read_file(const fs::path& path) {
+  EXPECT_TRUE(fs::exists(path)) << path;
+  return testing::read_file(path);
 }
 
 double real_of(std::string_view field) {
@@ -77,10 +63,10 @@ struct Model {
 
 // Runs ustamp in a fresh directory with fresh result files, as the job driver
 // leaves them, and keeps what it wrote.
-class ResultsPass : public testing::Test {
+class ResultsPass : public ::testing::Test {
  protected:
   void SetUp() override {
-    const auto* info = testing::UnitTest::GetInstance()->current_test_info();
+    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
     dir_ = fs::temp_directory_path() /
            (std::string("kormal_results_") + info->name() + "_" + std::to_string(::getpid()));
     fs::remove_all(dir_);
@@ -411,7 +397,7 @@ std::vector<PrintedBlock> printed_blocks(const std::vector<std::string>& lines, 
   return blocks;
 }
 
-class ReferenceReport : public testing::TestWithParam<const char*> {};
+class ReferenceReport : public ::testing::TestWithParam<const char*> {};
 
 // Every block of a reference report is rewritten from its own printed values
 // character for character, and its ellipse recomputed from the printed A, B,
@@ -434,7 +420,7 @@ TEST_P(ReferenceReport, BlocksAgree) {
     }
     append_node_block(rewritten, b.node, b.k, b.e);
 
-    SCOPED_TRACE(testing::Message() << "node " << b.node);
+    SCOPED_TRACE(::testing::Message() << "node " << b.node);
     const Ellipse e = ellipse(b.k);
     const double scale = b.e.ael;
     // 4 printed digits in A..D and in the printed axes: about 1e-3 of AEL.
@@ -460,7 +446,7 @@ TEST_P(ReferenceReport, BlocksAgree) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, ReferenceReport,
-                         testing::Values("smoke/expected/wyn/smoke001.tra",
+                         ::testing::Values("smoke/expected/wyn/smoke001.tra",
                                          "train/expected/wyn/train   .tra"));
 
 }  // namespace

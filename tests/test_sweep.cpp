@@ -2,6 +2,7 @@
 // half-power points are known by hand, a Jeffcott rotor against its closed
 // form, and the sweep at a case's own speed against the batch run's results.
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #ifdef KORMAL_TOOLS_BUILT
@@ -16,7 +17,8 @@
 #include "model/preparation.h"
 #include "textio/text_editing.h"
 #include "textio/text_file.h"
-#include "tests/support/case_runner.h"
+#include "tests/support/scratch_case.h"
+#include "tests/support/jeffcott.h"
 #include "tools/csv.h"
 #include "tools/peaks.h"
 #include "tools/speed_list.h"
@@ -26,9 +28,12 @@
 namespace kormal::tools {
 namespace {
 
+using ::testing::HasSubstr;
+
 namespace fs = std::filesystem;
 using kormal::testing::read_file;
 using kormal::testing::ScratchCase;
+using kormal::testing::split_lines;
 
 // ---------------------------------------------------------------- speeds
 
@@ -126,41 +131,9 @@ TEST(Peaks, HalfPowerPointsMustLieWithinTheSweepAndTheMode) {
 
 // ---------------------------------------------------------------- Jeffcott
 
-// A light shaft of ten equal elements on two very stiff bearings with a thin
-// disk at midspan: k = 48 EI / L^3, M the disk mass, c = beta k (the damping
-// is beta K), zeta = c / (2 sqrt(k M)), critical speed sqrt(k/M).
-constexpr int kElements = 10;
-constexpr double kSpan = 1.0, kShaftD = 0.05, kE = 2.1e11;
-constexpr double kDiskD = 0.3, kDiskH = 0.03, kDiskRho = 7800.0;
+using testing::Jeffcott;
 
-RotorModel jeffcott(double beta, double rpm) {
-  RotorModel m;
-  m.nelem = kElements; m.nbear = 2; m.ndisk = 1; m.nunb = 1; m.nseal = 0; m.ityp = 0;
-  m.ntra = 1;
-  m.allocate();
-  m.emod = kE; m.ro = 1.0e-3; m.rod = kDiskRho; m.pois = 0.3; m.alfa = 0.0; m.beta = beta; m.rpm = rpm;
-  // Shaft 1, 4, 5, ..., 13; housing and ground after each journal.
-  const int shaft[kElements + 1] = {1, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13};
-  for (int k = 1; k <= kElements; ++k) {
-    m.nw(k, 1) = shaft[k - 1];
-    m.nw(k, 2) = shaft[k];
-    m.l(k) = kSpan / kElements;
-    m.dzm(k) = m.dzb(k) = kShaftD;
-    m.dwm(k) = m.dwb(k) = 0.0;
-  }
-  const int middle = shaft[kElements / 2];
-  m.nwd(1) = middle; m.sdz(1) = kDiskD; m.sdw(1) = 0.0; m.gd(1) = kDiskH;
-  const int journal[2] = {1, 13}, housing[2] = {2, 14}, ground[2] = {3, 15};
-  for (int k = 1; k <= 2; ++k) {
-    m.mp(k) = 0.0;
-    m.nl(k, 1) = journal[k - 1]; m.nl(k, 2) = housing[k - 1];
-    m.nf(k, 1) = housing[k - 1]; m.nf(k, 2) = ground[k - 1];
-    m.kxx(k) = m.kyy(k) = m.fkxx(k) = m.fkyy(k) = -1.0e14;  // a positive spring of 1e14 N/m
-  }
-  m.now(1) = middle; m.mnw(1) = 1.0e-3; m.rnw(1) = 0.1; m.fi(1) = 30.0;
-  m.nwtra(1) = middle;
-  return m;
-}
+RotorModel jeffcott(double beta, double rpm) { return Jeffcott::model(rpm, beta); }
 
 class JeffcottSweep : public ::testing::TestWithParam<double> {
  protected:
@@ -174,9 +147,9 @@ class JeffcottSweep : public ::testing::TestWithParam<double> {
 
 TEST_P(JeffcottSweep, PeaksAtTheCriticalSpeedWithAFOfOneOverTwoZeta) {
   const double beta = GetParam();
-  const double pi = 4.0 * std::atan(1.0);
-  const double k = 48.0 * kE * pi * std::pow(kShaftD, 4) / 64.0 / std::pow(kSpan, 3);
-  const double mass = pi * kDiskRho * kDiskD * kDiskD * kDiskH / 4.0;
+  const double pi = Jeffcott::pi();
+  const double k = Jeffcott::stiffness();
+  const double mass = Jeffcott::disk_mass();
   const double zeta = beta * k / (2.0 * std::sqrt(k * mass));
   const double critical = std::sqrt(k / mass) * 30.0 / pi;  // 4129 rpm
 
@@ -226,14 +199,6 @@ INSTANTIATE_TEST_SUITE_P(Damping, JeffcottSweep, ::testing::Values(1.0e-4, 2.5e-
 
 // ---------------------------------------------------------------- whole runs
 
-// Runs a program of the suite in the scratch working directory.
-std::vector<std::string> lines_of(const std::string& text) {
-  std::vector<std::string> lines;
-  std::istringstream in(text);
-  for (std::string line; std::getline(in, line);) lines.push_back(line);
-  return lines;
-}
-
 // The fields of one node block of the report: the texts as printed.
 struct ReportBlock {
   std::string ael, bel, gel;
@@ -248,7 +213,7 @@ std::string field_after(const std::string& line, const std::string& label, std::
 
 std::map<int, ReportBlock> report_blocks(const std::string& report) {
   std::map<int, ReportBlock> blocks;
-  const std::vector<std::string> lines = lines_of(report);
+  const std::vector<std::string> lines = split_lines(report);
   for (std::size_t i = 0; i + 5 < lines.size(); ++i) {
     if (lines[i].find("NUMER WEZLA = ") == std::string::npos || lines[i + 1].find("AEL=") == std::string::npos) {
       continue;
@@ -275,7 +240,7 @@ double half_digit(double printed) {
 
 std::vector<std::vector<std::string>> csv_rows(const std::string& text) {
   std::vector<std::vector<std::string>> rows;
-  for (const std::string& line : lines_of(text)) {
+  for (const std::string& line : split_lines(text)) {
     std::vector<std::string> row;
     for (std::string_view f : csv_fields(line)) row.emplace_back(f);
     rows.push_back(row);
@@ -307,7 +272,7 @@ TEST_P(SweepAtOwnSpeed, ReproducesTheBatchRun) {
   for (const auto& [file, text] : batch) EXPECT_EQ(after.at(file), text) << file;
   for (const auto& [file, text] : after) {
     if (!batch.count(file)) {
-      EXPECT_NE(file.find(".sweep."), std::string::npos) << "unexpected " << file;
+      EXPECT_THAT(file, HasSubstr(".sweep.")) << "unexpected " << file;
     }
   }
 
@@ -315,7 +280,7 @@ TEST_P(SweepAtOwnSpeed, ReproducesTheBatchRun) {
   const std::map<int, ReportBlock> blocks = report_blocks(batch.at(name + ".tra"));
   // The amplitude table: rows "12X,I4,8X,E15.9", node rows first, then bearing rows.
   std::vector<double> amplitude_rows;
-  for (const std::string& line : lines_of(batch.at(name + ".amp"))) {
+  for (const std::string& line : split_lines(batch.at(name + ".amp"))) {
     if (line.size() == 39 && line.substr(0, 12) == std::string(12, ' ') && line.substr(16, 8) == std::string(8, ' ')) {
       amplitude_rows.push_back(std::stod(line.substr(24)));
     }
@@ -433,7 +398,7 @@ TEST(SweepProgram, ExitStatusAndMessages) {
     run.copy_inputs_from(fs::path(KORMAL_TEST_DATA) / "cases" / c.folder);
     EXPECT_EQ(run.run(KORMAL_SWEEP_EXE, c.arguments), c.status) << c.folder << " " << c.arguments;
     const std::string errors = run.errors();
-    EXPECT_NE(errors.find(c.message), std::string::npos) << c.folder << " " << c.arguments << ": " << errors;
+    EXPECT_THAT(errors, HasSubstr(c.message)) << c.folder << " " << c.arguments << ": " << errors;
   }
 }
 

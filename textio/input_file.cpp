@@ -69,6 +69,15 @@ InputFile::InputFile(std::string path) : path_(std::move(path)) {
   ::close(fd);
 }
 
+InputFile InputFile::from_text(std::string path, std::string content) {
+  InputFile file{std::string()};
+  file.path_ = std::move(path);
+  file.content_ = std::move(content);
+  file.exists_ = true;
+  file.open_error_ = 0;
+  return file;
+}
+
 bool InputFile::next_line(std::string_view& line) {
   if (position_ >= content_.size()) return false;
   const std::size_t end = content_.find('\n', position_);

@@ -14,6 +14,8 @@ class InputFile {
  public:
   // Loads the whole file; never throws (a missing file is reported on reading).
   explicit InputFile(std::string path);
+  // A file whose content is already in memory; `path` names it in messages.
+  static InputFile from_text(std::string path, std::string content);
 
   const std::string& path() const { return path_; }
   bool exists() const { return exists_; }

@@ -1,31 +1,17 @@
 #pragma once
-// Runs the kormalw executable in a scratch working directory, as a user would.
+// Runs a program of the suite in a scratch working directory, as a user would.
 
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <map>
-#include <sstream>
 #include <string>
 
+#include "tests/support/files.h"
+
 namespace kormal::testing {
-
-namespace fs = std::filesystem;
-
-inline std::string read_file(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
-inline void write_file(const fs::path& path, const std::string& text) {
-  std::ofstream out(path, std::ios::binary);
-  out << text;
-}
 
 // A fresh working directory with dan/ and wyn/, removed at the end of the test.
 class ScratchCase {
@@ -60,6 +46,18 @@ class ScratchCase {
     console_ = read_file(root_ / "console.txt");
     stderr_ = read_file(root_ / "stderr.txt");
     return WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+  }
+
+  // Runs kormalw through /bin/sh with `limits` before it ("ulimit -n 64; "),
+  // stopped after two minutes so that a hang fails the test instead of the
+  // suite. The status is -1 when the run ended by a signal or by the time limit.
+  int run_with_limits(const std::string& limits) {
+    const std::string command = "cd '" + root_.string() + "' && timeout 120 /bin/sh -c '" + limits +
+                                "exec \"$0\"' '" + KORMAL_EXE + "' > console.txt 2> stderr.txt";
+    const int raw = std::system(command.c_str());
+    console_ = read_file(root_ / "console.txt");
+    stderr_ = read_file(root_ / "stderr.txt");
+    return WIFEXITED(raw) && WEXITSTATUS(raw) != 124 ? WEXITSTATUS(raw) : -1;
   }
 
   // Every file left in wyn/, by name.
