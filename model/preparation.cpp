@@ -15,12 +15,6 @@ double angular_speed(double rpm) {
   return (rpm * kPiSingle) * kOneThirtieth;
 }
 
-void isort(Array1<int>& list, int n) {
-  // Ascending order of integers is unique, so any correct sort gives what the
-  // plain exchange sort gives; this one stays fast for models with many seals.
-  std::sort(list.data(), list.data() + n);
-}
-
 Array1<int> fixed_degrees_of_freedom(const RotorModel& m) {
   const int listed = 6 * m.nbear + 4 * m.nseal;
   Array1<int> nok(listed);
@@ -42,7 +36,8 @@ Array1<int> fixed_degrees_of_freedom(const RotorModel& m) {
     nok(base - 1) = 4 * g - 1;
     nok(base) = 4 * g;
   }
-  isort(nok, listed);
+  // Ascending order of integers is unique: any correct sort gives the list.
+  std::sort(nok.data(), nok.data() + listed);
 
   // Two bearings on one ground or housing node, or two seals on one ground
   // node, name a degree of freedom twice: it is fixed once.

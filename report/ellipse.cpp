@@ -23,6 +23,10 @@ constexpr double kInverseSinglePi = 0.31830987732601135;
 
 }  // namespace
 
+OrbitCoefficients node_orbit_coefficients(const Array1<double>& amp, int n) {
+  return orbit_coefficients(amp(4 * n - 3), amp(4 * n - 2), amp(4 * n - 1), amp(4 * n));
+}
+
 OrbitCoefficients orbit_coefficients(double mod_x, double phase_x, double mod_y, double phase_y) {
   // A translation of modulus m and phase phi moves as m sin(tau + phi)
   // = (m cos phi) sin tau + (m sin phi) cos tau.

@@ -4,6 +4,8 @@
 //   A = |x| cos phx, B = |x| sin phx, C = |y| cos phy, D = |y| sin phy
 // the node is at x = A sin tau + B cos tau, y = C sin tau + D cos tau.
 
+#include "base/arrays.h"
+
 namespace kormal {
 
 struct OrbitCoefficients {
@@ -21,6 +23,10 @@ struct Ellipse {
 };
 
 OrbitCoefficients orbit_coefficients(double mod_x, double phase_x, double mod_y, double phase_y);
+
+// The coefficients of node n (from 1) from its four entries of the amplitude
+// table amp(4n-3..4n): modulus and phase of x, modulus and phase of y.
+OrbitCoefficients node_orbit_coefficients(const Array1<double>& amp, int n);
 
 // A node whose x translation has zero amplitude is reported as immobilised.
 inline bool is_fixed_node(const OrbitCoefficients& k) { return k.a == 0.0 && k.b == 0.0; }

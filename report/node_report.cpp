@@ -72,7 +72,7 @@ void write_node_report(const ResultsInput& in, Array2<double>& el, ResultFiles& 
 
   for (int i = 1; i <= nnode; ++i) {
     const OrbitCoefficients k =
-        orbit_coefficients(in.amp(4 * i - 3), in.amp(4 * i - 2), in.amp(4 * i - 1), in.amp(4 * i));
+        node_orbit_coefficients(in.amp, i);
 
     while (next_listed < listed.size() && listed[next_listed].first < i) ++next_listed;
 

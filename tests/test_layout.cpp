@@ -132,6 +132,13 @@ TEST_F(TextFileTest, StartFreshReplacesWhatAPreviousRunLeft) {
   EXPECT_EQ(contents(p), "");
 }
 
+TEST_F(TextFileTest, WholeFileReplacesWhatAPreviousRunLeft) {
+  const std::string p = path("case.ellipses.csv");
+  { std::ofstream(p) << "a longer text of an earlier run\nwith two lines\n"; }
+  TextFile::write_fresh_file(p, "node\n1\n");
+  EXPECT_EQ(contents(p), "node\n1\n");
+}
+
 TEST_F(TextFileTest, WritesLinesInOrder) {
   const std::string p = path("case.amp");
   TextFile file = TextFile::start_fresh(p);

@@ -32,18 +32,6 @@ TEST(Preparation, AngularSpeedUsesSinglePrecisionPi) {
   EXPECT_EQ(angular_speed(0.0), 0.0);
 }
 
-TEST(Preparation, IsortOrdersAscending) {
-  Array1<int> a(3);
-  a(1) = 3; a(2) = 1; a(3) = 2;
-  isort(a, 3);
-  EXPECT_EQ(as_vector(a), (std::vector<int>{1, 2, 3}));
-  a(1) = 2; a(2) = 2; a(3) = 1;
-  isort(a, 3);
-  EXPECT_EQ(as_vector(a), (std::vector<int>{1, 2, 2}));
-  isort(a, 0);  // nothing to do
-  EXPECT_EQ(as_vector(a), (std::vector<int>{1, 2, 2}));
-}
-
 TEST(Preparation, FixedDegreesOfTwoBearings) {
   // Ground nodes 9 and 10, housing nodes 7 and 8: all four of each ground node,
   // the two rotations of each housing.

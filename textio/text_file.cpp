@@ -77,6 +77,12 @@ TextFile::~TextFile() {
   }
 }
 
+void TextFile::write_fresh_file(const std::string& path, std::string_view text) {
+  TextFile file = start_fresh(path);
+  file.write_text(text);
+  file.close();
+}
+
 TextFile TextFile::start_fresh(const std::string& path) {
   // Whatever a previous run left under this name goes first; a missing file is
   // fine, and anything that cannot be removed shows up as a failed open.

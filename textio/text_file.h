@@ -23,6 +23,8 @@ class TextFile {
   // Starts the file fresh: whatever a previous run left is gone and the file is
   // empty. Throws FileError when it cannot be created.
   static TextFile start_fresh(const std::string& path);
+  // Starts the file fresh, writes `text` (lines already ended) and closes it.
+  static void write_fresh_file(const std::string& path, std::string_view text);
   // Opens an existing (or new) file for writing from its first line, emptied.
   static TextFile open_for_writing(const std::string& path);
   // Standard output, not owned: close() only flushes it.

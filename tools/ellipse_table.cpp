@@ -16,7 +16,7 @@ std::string ellipse_table(const Array1<double>& amp, int nnode) {
   const auto length = [](double value) { return number_scientific(value, 9); };
   const auto angle = [](double value) { return number_fixed(value, 4); };
   for (int i = 1; i <= nnode; ++i) {
-    const OrbitCoefficients k = orbit_coefficients(amp(4 * i - 3), amp(4 * i - 2), amp(4 * i - 1), amp(4 * i));
+    const OrbitCoefficients k = node_orbit_coefficients(amp, i);
     if (is_fixed_node(k)) {
       text += csv_line({std::to_string(i), "", "", "", "", "", "", "", "", "", "", "", "fixed"});
       continue;

@@ -42,9 +42,7 @@ constexpr const char* kUsage =
     "  --csv: wyn/NAME.ellipses.csv, the vibration ellipse of every node\n";
 
 void write_file(const std::string& path, const std::string& text) {
-  TextFile file = TextFile::start_fresh(path);
-  file.write_text(text);
-  file.close();
+  TextFile::write_fresh_file(path, text);
   std::printf("kormalw-plot: %s\n", path.c_str());
 }
 

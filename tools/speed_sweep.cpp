@@ -15,7 +15,7 @@ namespace {
 // outside the model) is at rest, as the report and the orbit files take it.
 OrbitCoefficients node_coefficients(const Array1<double>& amp, int nnode, int n) {
   if (n < 1 || n > nnode) return OrbitCoefficients{};
-  const OrbitCoefficients k = orbit_coefficients(amp(4 * n - 3), amp(4 * n - 2), amp(4 * n - 1), amp(4 * n));
+  const OrbitCoefficients k = node_orbit_coefficients(amp, n);
   return is_fixed_node(k) ? OrbitCoefficients{} : k;
 }
 

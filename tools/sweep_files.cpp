@@ -14,12 +14,6 @@ std::string optional_fixed(const std::optional<double>& value, int decimals) {
   return value ? number_fixed(*value, decimals) : std::string();
 }
 
-void write_file(const std::string& path, const std::string& text) {
-  TextFile file = TextFile::start_fresh(path);
-  file.write_text(text);
-  file.close();
-}
-
 }  // namespace
 
 std::string sweep_node_path(const std::string& job_name, int node) {
@@ -69,13 +63,13 @@ std::string peaks_table(const SweepResult& result, double operating_rpm) {
 
 void write_sweep_files(const std::string& job_name, const SweepResult& result, double operating_rpm) {
   for (std::size_t j = 0; j < result.nodes.size(); ++j) {
-    write_file(sweep_node_path(job_name, result.nodes[j]), sweep_table(result.rpm, result.node_rows[j]));
+    TextFile::write_fresh_file(sweep_node_path(job_name, result.nodes[j]), sweep_table(result.rpm, result.node_rows[j]));
   }
   for (std::size_t k = 0; k < result.bearing_rows.size(); ++k) {
-    write_file(sweep_bearing_path(job_name, static_cast<int>(k) + 1),
+    TextFile::write_fresh_file(sweep_bearing_path(job_name, static_cast<int>(k) + 1),
                sweep_table(result.rpm, result.bearing_rows[k]));
   }
-  write_file(sweep_peaks_path(job_name), peaks_table(result, operating_rpm));
+  TextFile::write_fresh_file(sweep_peaks_path(job_name), peaks_table(result, operating_rpm));
 }
 
 }  // namespace kormal::tools
