@@ -30,6 +30,7 @@
 #include "tools/result_reading.h"
 #include "tools/shaft_line.h"
 #include "tools/sweep_files.h"
+#include "tools/tool_errors.h"
 
 namespace {
 
@@ -53,7 +54,7 @@ std::string trimmed(const std::string& name) {
 
 std::vector<OrbitPoint> orbit_of(const std::string& path) {
   const auto points = read_orbit_file(path);
-  if (!points) throw FileError("no orbit file " + path + " (run kormalw first)");
+  if (!points) throw ResultReadError("no orbit file " + path + " (run kormalw first)");
   return *points;
 }
 
@@ -150,7 +151,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "kormalw-plot: unexpected argument '%s'\n%s", argv[optind], kUsage);
     return kBadInput;
   }
-  return with_exit_status("kormalw-plot", [csv] {
+  return with_tool_exit_status("kormalw-plot", [csv] {
     const std::string name = read_job_name();
     const RotorModel model = read_case(name);
     if (csv) {

@@ -9,6 +9,7 @@
 #include "base/errors.h"
 #include "textio/free_format.h"
 #include "tools/csv.h"
+#include "tools/tool_errors.h"
 
 namespace kormal::tools {
 namespace {
@@ -68,7 +69,7 @@ OrbitCoefficients fit_orbit(const std::vector<OrbitPoint>& points) {
 
 std::map<int, double> read_report_axes(const std::string& path) {
   std::ifstream in(path);
-  if (!in) throw FileError("no report " + path + " (run kormalw first)");
+  if (!in) throw ResultReadError("no report " + path + " (run kormalw first)");
   static constexpr std::string_view kNodeLabel = "NUMER WEZLA = ";
   static constexpr std::string_view kAxisLabel = "AEL=";
   std::map<int, double> axes;
@@ -91,7 +92,7 @@ std::map<int, double> read_report_axes(const std::string& path) {
       const std::string_view field = std::string_view(line).substr(axis + kAxisLabel.size(), 10);
       const std::vector<std::string_view> t = tokens(field);
       if (t.size() != 1 || !parse_real(t[0], value)) {
-        throw InputError(where(path, number) + "expected the value of AEL");
+        throw ResultReadError(where(path, number) + "expected the value of AEL");
       }
       axes[node] = value;
       node = 0;
@@ -113,7 +114,7 @@ std::optional<SweepTable> read_sweep_table(const std::string& path) {
     double v[8] = {0, 0, 0, 0, 0, 0, 0, 0};
     bool ok = f.size() == 9;
     for (std::size_t i = 0; ok && i < 8; ++i) ok = parse_csv_number(f[i], v[i]);
-    if (!ok) throw InputError(where(path, number) + "expected a row of a sweep table");
+    if (!ok) throw ResultReadError(where(path, number) + "expected a row of a sweep table");
     OrbitSummary o;
     o.amp_x = v[1];
     o.phase_x = v[2];

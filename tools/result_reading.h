@@ -20,7 +20,8 @@ namespace kormal::tools {
 OrbitCoefficients fit_orbit(const std::vector<OrbitPoint>& points);
 
 // The semi-major axis AEL of every moving node in the report, by node number
-// (a fixed node has no entry). Throws FileError when the report is missing.
+// (a fixed node has no entry). Throws ResultReadError when the report is
+// missing or a block cannot be read.
 std::map<int, double> read_report_axes(const std::string& path);
 
 // A table written by the sweep, or nothing when the file is missing.

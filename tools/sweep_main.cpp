@@ -23,6 +23,7 @@
 #include "tools/speed_list.h"
 #include "tools/speed_sweep.h"
 #include "tools/sweep_files.h"
+#include "tools/tool_errors.h"
 
 namespace {
 
@@ -122,7 +123,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "kormalw-sweep: the speeds are missing\n%s", kUsage);
     return kBadInput;
   }
-  return with_exit_status("kormalw-sweep", [&speeds] {
+  return with_tool_exit_status("kormalw-sweep", [&speeds] {
     try {
       return run(speeds);
     } catch (const BadArgument& e) {
