@@ -121,4 +121,9 @@ BandSolveStatus solve_forced_response(const RotorModel& model, const PreparedTab
   return status;
 }
 
+BandSolveStatus solve_forced_response(const RotorModel& model, const PreparedTables& tables,
+                                      SolutionVectors& solution, ForcedResponseStorage& /*storage*/) {
+  return solve_forced_response(model, tables, solution);
+}
+
 }  // namespace kormal

@@ -37,4 +37,13 @@ void require_solution_memory(const RotorModel& model, const PreparedTables& tabl
 BandSolveStatus solve_forced_response(const RotorModel& model, const PreparedTables& tables,
                                       SolutionVectors& solution);
 
+// Working storage of forced-response solves, kept by a caller that solves one
+// model at many speeds so that the storage is allocated and paged in once.
+// One storage serves one thread at a time.
+struct ForcedResponseStorage {};
+
+// The same solve, its working storage taken from `storage`.
+BandSolveStatus solve_forced_response(const RotorModel& model, const PreparedTables& tables,
+                                      SolutionVectors& solution, ForcedResponseStorage& storage);
+
 }  // namespace kormal

@@ -9,6 +9,7 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <map>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -392,6 +393,10 @@ TEST(SweepProgram, ExitStatusAndMessages) {
       {"smoke", "--rpm 1000 --extra", 2, "unexpected argument"},
       {"badvalue", "--rpm 3000", 2, "BLAD DANYCH: plik dan/smoke001.gaf"},
       {"zeropivot", "--rpm 1000,3000", 3, "(at 1000 rpm)"},
+      {"zeropivot", "--rpm 1000:1900:100 --jobs 4", 3, "(at 1000 rpm)"},  // the first speed, not the first done
+      {"smoke", "--rpm 1000 --jobs 0", 2, "--jobs: '0' is not a number of threads"},
+      {"smoke", "--rpm 1000 --jobs 2x", 2, "--jobs: '2x' is not a number of threads"},
+      {"smoke", "--rpm 1000 --jobs", 2, "--jobs needs a value"},
   };
   for (const Case& c : cases) {
     ScratchCase run(std::string("sweep-status-") + c.folder);
@@ -399,6 +404,24 @@ TEST(SweepProgram, ExitStatusAndMessages) {
     EXPECT_EQ(run.run(KORMAL_SWEEP_EXE, c.arguments), c.status) << c.folder << " " << c.arguments;
     const std::string errors = run.errors();
     EXPECT_THAT(errors, HasSubstr(c.message)) << c.folder << " " << c.arguments << ": " << errors;
+  }
+}
+
+// Every file of a sweep, the log included, is the same byte for byte whether
+// the speeds are solved by one thread or shared among several.
+TEST(SweepProgram, FilesDoNotDependOnTheNumberOfThreads) {
+  std::map<std::string, std::string> one_thread;
+  for (const char* jobs : {"1", "3", "8"}) {
+    ScratchCase run(std::string("sweep-jobs-") + jobs);
+    run.copy_inputs_from(fs::path(KORMAL_TEST_DATA) / "cases" / "train");
+    ASSERT_EQ(run.run(KORMAL_SWEEP_EXE, std::string("--rpm 500:12000:250 --jobs ") + jobs), 0) << run.errors();
+    const auto files = run.results();
+    ASSERT_EQ(files.count("train   .sweep.log"), 1u);
+    if (one_thread.empty()) {
+      one_thread = files;
+      continue;
+    }
+    EXPECT_EQ(files, one_thread) << jobs << " threads";
   }
 }
 

@@ -30,13 +30,19 @@ class SweepSolverFailure : public SolverFailure {
 };
 
 // Called after each speed with the number of speeds done, their total and the
-// speed just solved.
+// speed just solved, in the order of the speeds whatever the number of threads.
 using SweepProgress = std::function<void(std::size_t done, std::size_t total, double rpm)>;
 
-// Solves the model at every speed. A node of the list that is not a node of
-// the model, or a fixed node, has no motion. A solver failure throws
-// SweepSolverFailure.
+// Solves the model at every speed, the speeds shared among `jobs` threads,
+// each with its own working storage; the result does not depend on the number
+// of threads. A node of the list that is not a node of the model, or a fixed
+// node, has no motion. A solver failure throws SweepSolverFailure for the
+// first speed (in the order of the speeds) at which the solver fails, as one
+// thread going through the speeds in order meets it.
 SweepResult sweep(const RotorModel& model, const std::vector<double>& rpm,
-                  const SweepProgress& progress = {});
+                  const SweepProgress& progress = {}, int jobs = 1);
+
+// The number of threads a sweep uses unless told otherwise: one per core.
+int default_sweep_jobs();
 
 }  // namespace kormal::tools

@@ -2,6 +2,7 @@
 //
 //   kormalw-sweep --rpm FROM:TO:STEP
 //   kormalw-sweep --rpm 3000,4000,6000
+//   kormalw-sweep --rpm FROM:TO:STEP --jobs 4
 //
 // Run in the working directory of the case, as kormalw. Writes into wyn/ a
 // table per listed node and per bearing and the peaks of the listed nodes
@@ -11,7 +12,10 @@
 #include <getopt.h>
 #include <unistd.h>
 
+#include <charconv>
 #include <cstdio>
+#include <cstring>
+#include <system_error>
 #include <new>
 #include <string>
 
@@ -31,8 +35,9 @@ using namespace kormal;
 using namespace kormal::tools;
 
 constexpr const char* kUsage =
-    "usage: kormalw-sweep --rpm FROM:TO:STEP | --rpm RPM1,RPM2,...\n"
-    "  solves the case named in dan/aanazwa at every speed and writes\n"
+    "usage: kormalw-sweep --rpm FROM:TO:STEP | --rpm RPM1,RPM2,... [--jobs N]\n"
+    "  solves the case named in dan/aanazwa at every speed, on N threads\n"
+    "  (default: one per core; the files do not depend on N), and writes\n"
     "  wyn/NAME.sweep.nodeN.csv, wyn/NAME.sweep.bearingK.csv, wyn/NAME.sweep.peaks.csv\n";
 
 // Sweeps of this many speeds or more report their progress on stderr, ten
@@ -63,7 +68,15 @@ void write_solver_failure_lines(const SweepSolverFailure& e, TextFile& log) {
   log.close();
 }
 
-int run(const std::string& speeds_text) {
+// --jobs: a whole number of threads, 1 to kMaxJobs.
+constexpr int kMaxJobs = 1024;
+bool parse_jobs(const char* text, int& jobs) {
+  const char* end = text + std::strlen(text);
+  const auto [ptr, ec] = std::from_chars(text, end, jobs);
+  return ec == std::errc() && ptr == end && jobs >= 1 && jobs <= kMaxJobs;
+}
+
+int run(const std::string& speeds_text, int jobs) {
   const std::vector<double> speeds = parse_speed_list(speeds_text);
   const std::string name = read_job_name();
   const RotorModel model = read_case(name);
@@ -71,7 +84,7 @@ int run(const std::string& speeds_text) {
   TextFile log = TextFile::start_fresh(sweep_log_path(name));
   SweepResult result;
   try {
-    result = sweep(model, speeds, report_progress);
+    result = sweep(model, speeds, report_progress, jobs);
   } catch (const SweepSolverFailure& e) {
     write_solver_failure_lines(e, log);
     return kSolverFailure;
@@ -91,11 +104,13 @@ int run(const std::string& speeds_text) {
 int main(int argc, char** argv) {
   static const option kOptions[] = {
       {"rpm", required_argument, nullptr, 'r'},
+      {"jobs", required_argument, nullptr, 'j'},
       {"help", no_argument, nullptr, 'h'},
       {nullptr, 0, nullptr, 0},
   };
   opterr = 0;  // unknown options are reported below, in the program's words
   std::string speeds;
+  int jobs = default_sweep_jobs();
   for (;;) {
     const int c = getopt_long(argc, argv, ":h", kOptions, nullptr);
     if (c == -1) break;
@@ -105,6 +120,14 @@ int main(int argc, char** argv) {
     }
     if (c == 'r' && speeds.empty()) {
       speeds = optarg;
+      continue;
+    }
+    if (c == 'j') {
+      if (!parse_jobs(optarg, jobs)) {
+        std::fprintf(stderr, "kormalw-sweep: --jobs: '%s' is not a number of threads from 1 to %d\n%s",
+                     optarg, kMaxJobs, kUsage);
+        return kBadInput;
+      }
       continue;
     }
     if (c == ':') {
@@ -123,9 +146,9 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "kormalw-sweep: the speeds are missing\n%s", kUsage);
     return kBadInput;
   }
-  return with_tool_exit_status("kormalw-sweep", [&speeds] {
+  return with_tool_exit_status("kormalw-sweep", [&speeds, jobs] {
     try {
-      return run(speeds);
+      return run(speeds, jobs);
     } catch (const BadArgument& e) {
       std::fprintf(stderr, "kormalw-sweep: --rpm: %s\n%s", e.what(), kUsage);
       return static_cast<int>(kBadInput);
