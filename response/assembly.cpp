@@ -1,6 +1,8 @@
 #include "response/assembly.h"
 
+#include <algorithm>
 #include <cstddef>
+#include <utility>
 
 #include "elements/beam_stiffness.h"
 #include "elements/element_matrix.h"
@@ -14,11 +16,12 @@ namespace {
 
 // Adds the entries of an element matrix whose global row lies in the window.
 template <int N>
-void add_element(BandMatrix<double>& band, const ElementMatrix<N>& e, RowWindow w) {
+void add_element(BandMatrix<double>& band, const ElementMatrix<N>& e, RowWindow w, int first_row) {
+  const int m = band.half_width();
   for (int j = 1; j <= N; ++j) {
     for (int i = 1; i <= N; ++i) {
       const int row = e.idx(i);
-      if (row >= w.first && row <= w.last) band.at(row, e.idx(j)) += e.em(i, j);
+      if (row >= w.first && row <= w.last) band(row - first_row + 1, e.idx(j) - row + m + 1) += e.em(i, j);
     }
   }
 }
@@ -32,82 +35,117 @@ void shaft_damping(const RotorModel& m, const AssemblyTargets& t, RowWindow w) {
   for (int j = 0; j < t.mass.mband(); ++j) {
     const std::size_t column = static_cast<std::size_t>(j) * rows;
     for (int r = w.first; r <= w.last; ++r) {
-      const std::size_t i = column + static_cast<std::size_t>(r - 1);
+      const std::size_t i = column + static_cast<std::size_t>(r - t.first_row);
       cw[i] = m.alfa * mw[i] + m.beta * kw[i];
     }
   }
 }
 
-void support_items(BandMatrix<double>& band, void (*routine)(const SupportElement&, ElementMatrix8&),
-                   const CoefficientTables& tables, int count, RowWindow w) {
-  ElementMatrix8 e;
-  for (int k = 1; k <= count; ++k) {
-    routine(support_element(tables, k), e);
-    add_element(band, e, w);
+CoefficientTables coefficient_tables(const RotorModel& m, AssemblyStep::Kind kind) {
+  switch (kind) {
+    case AssemblyStep::kOilFilmDamping: return oil_film_damping(m);
+    case AssemblyStep::kFoundationDamping: return foundation_damping(m);
+    case AssemblyStep::kSealDamping: return seal_damping(m);
+    case AssemblyStep::kOilFilmStiffness: return oil_film_stiffness(m);
+    case AssemblyStep::kFoundationStiffness: return foundation_stiffness(m);
+    default: return seal_stiffness(m);
   }
 }
 
-void replay_step(const RotorModel& m, AssemblyStep step, const AssemblyTargets& t, RowWindow w) {
+// Adds item k of a step (k = 0: the shaft damping) to the rows of the window.
+void replay_item(const RotorModel& m, AssemblyStep::Kind kind, int k, const AssemblyTargets& t, RowWindow w) {
   ElementMatrix8 e8;
   ElementMatrix4 e4;
-  switch (step.kind) {
+  switch (kind) {
     case AssemblyStep::kShaftMass:
-      for (int k = 1; k <= step.count; ++k) {
-        beam_mass(beam_element(m, k), m.ro, e8);
-        add_element(t.mass, e8, w);
-      }
+      beam_mass(beam_element(m, k), m.ro, e8);
+      add_element(t.mass, e8, w, t.first_row);
       break;
     case AssemblyStep::kShaftStiffness:
-      for (int k = 1; k <= step.count; ++k) {
-        if (m.ityp == 1) {
-          timoshenko_beam_stiffness(beam_element(m, k), m.emod, m.pois, e8);
-        } else {
-          beam_stiffness(beam_element(m, k), m.emod, e8);
-        }
-        add_element(t.stiffness, e8, w);
+      if (m.ityp == 1) {
+        timoshenko_beam_stiffness(beam_element(m, k), m.emod, m.pois, e8);
+      } else {
+        beam_stiffness(beam_element(m, k), m.emod, e8);
       }
+      add_element(t.stiffness, e8, w, t.first_row);
       break;
     case AssemblyStep::kShaftDamping:
       shaft_damping(m, t, w);
       break;
     case AssemblyStep::kDiskMass:
-      for (int k = 1; k <= step.count; ++k) {
-        disk_mass_matrix(disk_element(m, k), m.rod, e4);
-        add_element(t.mass, e4, w);
-      }
+      disk_mass_matrix(disk_element(m, k), m.rod, e4);
+      add_element(t.mass, e4, w, t.first_row);
       break;
     case AssemblyStep::kDiskGyroscopic:
       // omega enters each element matrix before it is added, so the forced
       // response gets omega G exactly as formed element by element.
-      for (int k = 1; k <= step.count; ++k) {
-        disk_gyroscopic(disk_element(m, k), t.gyroscopic ? 1.0 : t.omega, m.ro, e4);
-        add_element(t.gyroscopic ? *t.gyroscopic : t.damping, e4, w);
-      }
+      disk_gyroscopic(disk_element(m, k), t.gyroscopic ? 1.0 : t.omega, m.ro, e4);
+      add_element(t.gyroscopic ? *t.gyroscopic : t.damping, e4, w, t.first_row);
       break;
     case AssemblyStep::kSupportMass:
-      for (int k = 1; k <= step.count; ++k) {
-        support_mass(support_mass_item(m, k), e8);
-        add_element(t.mass, e8, w);
-      }
+      support_mass(support_mass_item(m, k), e8);
+      add_element(t.mass, e8, w, t.first_row);
       break;
     case AssemblyStep::kOilFilmDamping:
-      support_items(t.damping, support_damping, oil_film_damping(m), step.count, w);
-      break;
     case AssemblyStep::kFoundationDamping:
-      support_items(t.damping, support_damping, foundation_damping(m), step.count, w);
-      break;
     case AssemblyStep::kSealDamping:
-      support_items(t.damping, support_damping, seal_damping(m), step.count, w);
+      support_damping(support_element(coefficient_tables(m, kind), k), e8);
+      add_element(t.damping, e8, w, t.first_row);
       break;
     case AssemblyStep::kOilFilmStiffness:
-      support_items(t.stiffness, support_stiffness, oil_film_stiffness(m), step.count, w);
-      break;
     case AssemblyStep::kFoundationStiffness:
-      support_items(t.stiffness, support_stiffness, foundation_stiffness(m), step.count, w);
-      break;
     case AssemblyStep::kSealStiffness:
-      support_items(t.stiffness, support_stiffness, seal_stiffness(m), step.count, w);
+      support_stiffness(support_element(coefficient_tables(m, kind), k), e8);
+      add_element(t.stiffness, e8, w, t.first_row);
       break;
+  }
+}
+
+void replay_step(const RotorModel& m, AssemblyStep step, const AssemblyTargets& t, RowWindow w) {
+  if (step.kind == AssemblyStep::kShaftDamping) {
+    replay_item(m, step.kind, 0, t, w);
+    return;
+  }
+  for (int k = 1; k <= step.count; ++k) replay_item(m, step.kind, k, t, w);
+}
+
+// The two nodes of item k of a step (a disk's node twice).
+std::pair<int, int> item_nodes(const RotorModel& m, AssemblyStep::Kind kind, int k) {
+  switch (kind) {
+    case AssemblyStep::kShaftMass:
+    case AssemblyStep::kShaftStiffness: {
+      const BeamElement e = beam_element(m, k);
+      return {e.node_a, e.node_b};
+    }
+    case AssemblyStep::kDiskMass:
+    case AssemblyStep::kDiskGyroscopic: {
+      const int node = disk_element(m, k).node;
+      return {node, node};
+    }
+    case AssemblyStep::kSupportMass: {
+      const SupportMass s = support_mass_item(m, k);
+      return {s.housing, s.ground};
+    }
+    default: {
+      const SupportElement s = support_element(coefficient_tables(m, kind), k);
+      return {s.node_a, s.node_b};
+    }
+  }
+}
+
+// Calls visit(w) once for each window that the rows of the item's nodes touch.
+template <class Visit>
+void item_windows(const RotorModel& m, AssemblyStep::Kind kind, int k, int rows, int windows, Visit visit) {
+  if (kind == AssemblyStep::kShaftDamping) {
+    for (int w = 0; w < windows; ++w) visit(w);
+    return;
+  }
+  const auto [a, b] = item_nodes(m, kind, k);
+  const int a_first = (4 * a - 4) / rows, a_last = (4 * a - 1) / rows;
+  const int b_first = (4 * b - 4) / rows, b_last = (4 * b - 1) / rows;
+  for (int w = a_first; w <= a_last; ++w) visit(w);
+  for (int w = b_first; w <= b_last; ++w) {
+    if (w < a_first || w > a_last) visit(w);
   }
 }
 
@@ -128,6 +166,39 @@ std::vector<AssemblyStep> assembly_sequence(const RotorModel& m) {
       {AssemblyStep::kFoundationStiffness, m.nbear},
       {AssemblyStep::kSealStiffness, m.nseal},
   };
+}
+
+void index_assembly_windows(const RotorModel& model, const std::vector<AssemblyStep>& steps, int rows,
+                            AssemblyWindows& windows) {
+  const int count = (model.ndof + rows - 1) / rows;
+  windows.rows = rows;
+  windows.start.assign(static_cast<std::size_t>(count) + 1, 0);
+  auto each_item = [&](auto visit) {
+    for (std::size_t s = 0; s < steps.size(); ++s) {
+      const AssemblyStep step = steps[s];
+      const int items = step.kind == AssemblyStep::kShaftDamping ? 1 : step.count;
+      for (int i = 1; i <= items; ++i) {
+        const int k = step.kind == AssemblyStep::kShaftDamping ? 0 : i;
+        item_windows(model, step.kind, k, rows, count, [&](int w) { visit(static_cast<int>(s), k, w); });
+      }
+    }
+  };
+  // Counted first, then placed, each window's items in the order of the sequence.
+  each_item([&](int, int, int w) { ++windows.start[static_cast<std::size_t>(w) + 1]; });
+  for (std::size_t w = 1; w < windows.start.size(); ++w) windows.start[w] += windows.start[w - 1];
+  windows.items.resize(windows.start.back());
+  std::vector<std::size_t> next(windows.start.begin(), windows.start.end() - 1);
+  each_item([&](int s, int k, int w) { windows.items[next[static_cast<std::size_t>(w)]++] = {s, k}; });
+}
+
+void replay_window(const RotorModel& model, const std::vector<AssemblyStep>& steps,
+                   const AssemblyWindows& windows, int w, const AssemblyTargets& targets) {
+  const RowWindow rows{w * windows.rows + 1, std::min((w + 1) * windows.rows, model.ndof)};
+  const std::size_t end = windows.start[static_cast<std::size_t>(w) + 1];
+  for (std::size_t i = windows.start[static_cast<std::size_t>(w)]; i < end; ++i) {
+    const AssemblyWindows::Item item = windows.items[i];
+    replay_item(model, steps[static_cast<std::size_t>(item.step)].kind, item.k, targets, rows);
+  }
 }
 
 void replay_assembly(const RotorModel& model, const std::vector<AssemblyStep>& steps,

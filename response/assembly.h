@@ -8,6 +8,7 @@
 // other, for a solve that takes rows as they are completed. The order is the
 // one the printed results depend on (reference cases, test_forced_response).
 
+#include <cstddef>
 #include <vector>
 
 #include "model/model.h"
@@ -40,12 +41,14 @@ std::vector<AssemblyStep> assembly_sequence(const RotorModel& model);
 // Where the steps add their items. With `gyroscopic` set, the disks' gyroscopic
 // matrices per unit speed go there; without it they go into `damping`
 // multiplied by `omega` (each element's matrix formed with omega inside).
+// The bands may hold only some rows: their row 1 is global row `first_row`.
 struct AssemblyTargets {
   BandMatrix<double>& mass;
   BandMatrix<double>& stiffness;
   BandMatrix<double>& damping;
   BandMatrix<double>* gyroscopic = nullptr;
   double omega = 0.0;
+  int first_row = 1;
 };
 
 // Rows first..last (global numbers) of the bands; entries in other rows are
@@ -58,6 +61,31 @@ struct RowWindow {
 // Replays the steps for the rows of the window.
 void replay_assembly(const RotorModel& model, const std::vector<AssemblyStep>& steps,
                      const AssemblyTargets& targets, RowWindow window);
+
+// The items of the sequence that touch each window of `rows` global rows
+// (windows 0, 1, ...: rows w rows + 1 .. (w + 1) rows), in the order of the
+// sequence. An item touches the windows of the rows of its nodes; the shaft
+// damping step belongs to every window.
+struct AssemblyWindows {
+  struct Item {
+    int step;  // index in the sequence
+    int k;     // item number (0 for the shaft damping)
+  };
+  int rows = 0;
+  std::vector<std::size_t> start;  // window w: items[start[w]] .. items[start[w + 1] - 1]
+  std::vector<Item> items;
+};
+
+// Indexes the sequence for windows of `rows` rows over the model's ndof rows.
+void index_assembly_windows(const RotorModel& model, const std::vector<AssemblyStep>& steps, int rows,
+                            AssemblyWindows& windows);
+
+// Replays window w: the items that touch it, each added to the rows of the
+// window only, in the order of the sequence, so that every entry of those
+// rows ends as the whole assembly leaves it. The targets hold the window's
+// rows from row 1 on (first_row = w rows + 1).
+void replay_window(const RotorModel& model, const std::vector<AssemblyStep>& steps,
+                   const AssemblyWindows& windows, int w, const AssemblyTargets& targets);
 
 // The bands of the forced response: M, K, and C with the gyroscopic terms
 // omega G added in their place in the sequence.

@@ -7,8 +7,10 @@
 #include "base/memory_limit.h"
 #include "model/model_input.h"
 #include "response/assembly.h"
+#include "response/dynamic_stiffness_rows.h"
 #include "solver/band_matrix.h"
 #include "solver/fixed_dofs.h"
+#include "solver/streamed_band_solve.h"
 
 namespace kormal {
 namespace {
@@ -70,6 +72,17 @@ void moduli_and_phases(const Array1<cplx>& x1, int ndof, Array1<double>& amp) {
   }
 }
 
+// x1 = fx + fy, the unbalance forces at tables.omega, with the entries of the
+// fixed degrees of freedom removed; amp cleared.
+void reduced_load(const RotorModel& model, const PreparedTables& tables, SolutionVectors& solution) {
+  solution.fx.fill(cplx(0.0, 0.0));
+  solution.fy.fill(cplx(0.0, 0.0));
+  solution.amp.fill(0.0);
+  unbalance_forces(model, tables.omega, solution);
+  for (int i = 1; i <= model.ndof; ++i) solution.x1(i) = solution.fx(i) + solution.fy(i);
+  remove_fixed_entries(solution.x1, model.ndof, tables.nfix, tables.nok);
+}
+
 }  // namespace
 
 double solution_memory(const RotorModel& model, const PreparedTables& tables) {
@@ -88,8 +101,8 @@ void require_solution_memory(const RotorModel& model, const PreparedTables& tabl
                      " lozyskiem lub uszczelnieniem");
 }
 
-BandSolveStatus solve_forced_response(const RotorModel& model, const PreparedTables& tables,
-                                      SolutionVectors& solution) {
+BandSolveStatus solve_forced_response_completely(const RotorModel& model, const PreparedTables& tables,
+                                                 SolutionVectors& solution) {
   // Refused before any band matrix is created.
   require_solution_memory(model, tables, "");
   const int ndof = model.ndof;
@@ -105,13 +118,7 @@ BandSolveStatus solve_forced_response(const RotorModel& model, const PreparedTab
     z = dynamic_stiffness(bands, tables.nfree, omega);
   }  // the real band matrices are released before the solve
 
-  solution.fx.fill(cplx(0.0, 0.0));
-  solution.fy.fill(cplx(0.0, 0.0));
-  solution.amp.fill(0.0);
-  unbalance_forces(model, omega, solution);
-  for (int i = 1; i <= ndof; ++i) solution.x1(i) = solution.fx(i) + solution.fy(i);
-
-  remove_fixed_entries(solution.x1, ndof, tables.nfix, tables.nok);
+  reduced_load(model, tables, solution);
   const BandSolveStatus status = solve_band_system(tables.nfree, tables.mband, z, solution.x1);
   if (!status.solved()) return status;
   z.release();
@@ -122,8 +129,25 @@ BandSolveStatus solve_forced_response(const RotorModel& model, const PreparedTab
 }
 
 BandSolveStatus solve_forced_response(const RotorModel& model, const PreparedTables& tables,
-                                      SolutionVectors& solution, ForcedResponseStorage& /*storage*/) {
-  return solve_forced_response(model, tables, solution);
+                                      SolutionVectors& solution, ForcedResponseStorage& storage) {
+  // The same refusal as the complete path, which a solve may still need.
+  require_solution_memory(model, tables, "");
+  if (tables.nfree > tables.mband) {
+    reduced_load(model, tables, solution);
+    DynamicStiffnessRows rows(model, tables, tables.omega, storage.windows, storage.rows_per_window);
+    if (solve_band_rows(tables.nfree, tables.mband, rows, solution.x1, storage.solve) == StreamedSolve::kSolved) {
+      restore_fixed_dofs(solution.x1, model.ndof, tables.nfix, tables.nok);
+      moduli_and_phases(solution.x1, model.ndof, solution.amp);
+      return {};
+    }
+  }
+  return solve_forced_response_completely(model, tables, solution);
+}
+
+BandSolveStatus solve_forced_response(const RotorModel& model, const PreparedTables& tables,
+                                      SolutionVectors& solution) {
+  ForcedResponseStorage storage;
+  return solve_forced_response(model, tables, solution, storage);
 }
 
 }  // namespace kormal

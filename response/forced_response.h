@@ -7,7 +7,9 @@
 #include <string>
 
 #include "model/model.h"
+#include "response/dynamic_stiffness_rows.h"
 #include "solver/band_solve.h"
+#include "solver/streamed_band_solve.h"
 
 namespace kormal {
 
@@ -31,19 +33,35 @@ double solution_memory(const RotorModel& model, const PreparedTables& tables);
 void require_solution_memory(const RotorModel& model, const PreparedTables& tables,
                              const std::string& where);
 
-// Assembles and solves at the speed tables.omega: leaves the complex
-// amplitudes in solution.x1 and the moduli and phases in solution.amp, and
-// returns the band solver's status (the caller reports a failure).
-BandSolveStatus solve_forced_response(const RotorModel& model, const PreparedTables& tables,
-                                      SolutionVectors& solution);
-
 // Working storage of forced-response solves, kept by a caller that solves one
 // model at many speeds so that the storage is allocated and paged in once.
 // One storage serves one thread at a time.
-struct ForcedResponseStorage {};
+struct ForcedResponseStorage {
+  RowWindowStorage windows;
+  StreamedSolveStorage solve;
+  int rows_per_window = 0;  // rows of an assembly window; 0: window_rows(mband)
+};
 
-// The same solve, its working storage taken from `storage`.
+// Assembles and solves at the speed tables.omega: leaves the complex
+// amplitudes in solution.x1 and the moduli and phases in solution.amp, and
+// returns the band solver's status (the caller reports a failure).
+//
+// The matrix is streamed: assembled in windows of rows, each row of the
+// dynamic stiffness formed as the elimination takes it in, and only the upper
+// factor kept. When the system needs more than that (an exact zero pivot, a
+// non-finite value, an order not above the band width), the complete path
+// solves it again from the start. The results are the complete path's, bit
+// for bit; memory is refused as for the complete path.
 BandSolveStatus solve_forced_response(const RotorModel& model, const PreparedTables& tables,
                                       SolutionVectors& solution, ForcedResponseStorage& storage);
+
+// The same with storage of its own.
+BandSolveStatus solve_forced_response(const RotorModel& model, const PreparedTables& tables,
+                                      SolutionVectors& solution);
+
+// The complete path: the three real band matrices and the dynamic stiffness
+// in memory at once, then the band solver on the whole matrix.
+BandSolveStatus solve_forced_response_completely(const RotorModel& model, const PreparedTables& tables,
+                                                 SolutionVectors& solution);
 
 }  // namespace kormal

@@ -17,13 +17,9 @@
 
 namespace kormal {
 
-namespace {
-
-// Original numbers of the free degrees of freedom, in ascending order: entry
-// c' - 1 is the global number of reduced degree of freedom c'.
-std::vector<int> free_numbers(int ndof, int nfix, const Array1<int>& nok) {
+void free_numbers(int ndof, int nfix, const Array1<int>& nok, std::vector<int>& free) {
   assert(nfix >= 0 && nfix <= ndof && nfix <= nok.size());
-  std::vector<int> free;
+  free.clear();
   free.reserve(static_cast<std::size_t>(ndof - nfix));
   int p = 1;  // next entry of nok not yet passed
   for (int dof = 1; dof <= ndof; ++dof) {
@@ -37,10 +33,7 @@ std::vector<int> free_numbers(int ndof, int nfix, const Array1<int>& nok) {
   // then been met exactly once.
   assert(p == nfix + 1);
   assert(static_cast<int>(free.size()) == ndof - nfix);
-  return free;
 }
-
-}  // namespace
 
 // The reduced entry in row r', band column j, refers to reduced column
 // c' = r' + j - m - 1. With R and C the global numbers of r' and c', it is the
@@ -64,7 +57,8 @@ void remove_fixed_dofs(BandMatrix<double>& b, int ndof, int nfix, const Array1<i
   const int m = b.half_width();
   assert(b.rows() == ndof);
   const int nfree = ndof - nfix;
-  const std::vector<int> free = free_numbers(ndof, nfix, nok);
+  std::vector<int> free;
+  free_numbers(ndof, nfix, nok, free);
   const int* g = free.data();  // g[c' - 1] = global number of reduced c'
   double* base = b.data();
   const std::size_t rows = static_cast<std::size_t>(ndof);

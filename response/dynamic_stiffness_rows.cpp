@@ -1,0 +1,77 @@
+#include "response/dynamic_stiffness_rows.h"
+
+#include <algorithm>
+#include <cassert>
+#include <cstddef>
+
+#include "solver/fixed_dofs.h"
+
+namespace kormal {
+
+int window_rows(int mband) {
+  // 8192 values a band: the three window bands fit in the second-level cache.
+  constexpr int kValuesPerBand = 8192;
+  return std::max(4, kValuesPerBand / mband);
+}
+
+DynamicStiffnessRows::DynamicStiffnessRows(const RotorModel& model, const PreparedTables& tables,
+                                           double omega, RowWindowStorage& storage,
+                                           int rows_per_window)
+    : model_(model), tables_(tables), omega_(omega), omega2_(omega * omega), s_(storage),
+      steps_(assembly_sequence(model)) {
+  const int rows = rows_per_window > 0 ? rows_per_window : window_rows(tables.mband);
+  index_assembly_windows(model, steps_, rows, s_.windows);
+  if (s_.mass.rows() != rows || s_.mass.mband() != tables.mband) {
+    s_.mass = BandMatrix<double>(rows, tables.mband);
+    s_.stiffness = BandMatrix<double>(rows, tables.mband);
+    s_.damping = BandMatrix<double>(rows, tables.mband);
+  }
+  free_numbers(model.ndof, tables.nfix, tables.nok, s_.free);
+}
+
+void DynamicStiffnessRows::assemble_window(int w) {
+  const int rows = s_.windows.rows;
+  const int first = w * rows + 1;
+  std::fill_n(s_.mass.data(), static_cast<std::size_t>(rows) * tables_.mband, 0.0);
+  std::fill_n(s_.stiffness.data(), static_cast<std::size_t>(rows) * tables_.mband, 0.0);
+  std::fill_n(s_.damping.data(), static_cast<std::size_t>(rows) * tables_.mband, 0.0);
+  replay_window(model_, steps_, s_.windows, w,
+                AssemblyTargets{s_.mass, s_.stiffness, s_.damping, nullptr, omega_, first});
+  window_ = w;
+}
+
+// Row r of the reduced matrix: band column j refers to reduced column
+// c = r + j - m - 1. With R and C the global numbers of r and c, the entry is
+// the original entry (R, C) when 1 <= c <= nfree and |C - R| <= m, and zero
+// otherwise, as the removal of the fixed degrees of freedom leaves it.
+void DynamicStiffnessRows::band_row(int r, cplx* row) {
+  const int mband = tables_.mband;
+  const int m = (mband - 1) / 2;
+  const int nfree = tables_.nfree;
+  const int* g = s_.free.data();
+  const int global = g[r - 1];
+  const int rows = s_.windows.rows;
+  const int w = (global - 1) / rows;
+  if (w != window_) assemble_window(w);
+  const std::size_t local = static_cast<std::size_t>(global - 1 - w * rows);
+  const std::size_t stride = static_cast<std::size_t>(rows);
+  const double* mw = s_.mass.data() + local;
+  const double* kw = s_.stiffness.data() + local;
+  const double* cw = s_.damping.data() + local;
+  for (int j = 1; j <= mband; ++j) {
+    const int c = r + j - m - 1;
+    double mv = 0.0, kv = 0.0, cv = 0.0;
+    if (c >= 1 && c <= nfree) {
+      const int off = g[c - 1] - global;
+      if (off >= -m && off <= m) {
+        const std::size_t at = static_cast<std::size_t>(off + m) * stride;
+        mv = mw[at];
+        kv = kw[at];
+        cv = cw[at];
+      }
+    }
+    row[j - 1] = cplx(kv - omega2_ * mv, omega_ * cv);
+  }
+}
+
+}  // namespace kormal

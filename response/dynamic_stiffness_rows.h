@@ -1,0 +1,50 @@
+#pragma once
+// The rows of the reduced dynamic stiffness Z = (K - omega^2 M) + i omega C,
+// formed one at a time for a streamed solve. M, K and C are assembled in
+// windows of global rows, each window replaying the assembly sequence for the
+// items that touch it, so that every entry receives its additions in the
+// order of the whole assembly; a row of Z is formed from one row of each
+// window band, taken as the removal of the fixed degrees of freedom would
+// leave it. Every value equals the one of the complete path, bit for bit.
+
+#include <vector>
+
+#include "model/model.h"
+#include "response/assembly.h"
+#include "solver/streamed_band_solve.h"
+
+namespace kormal {
+
+// Storage of the row windows, kept from one speed to the next.
+struct RowWindowStorage {
+  AssemblyWindows windows;
+  BandMatrix<double> mass, stiffness, damping;  // the rows of one window
+  std::vector<int> free;                        // global number of each reduced row
+};
+
+// Rows per window for a band of width mband: the three window bands stay
+// within a few hundred kilobytes.
+int window_rows(int mband);
+
+class DynamicStiffnessRows : public BandRowSource {
+ public:
+  // Indexes the model's assembly into windows of rows_per_window rows (0:
+  // window_rows(mband)) in `storage`, whose memory is reused.
+  DynamicStiffnessRows(const RotorModel& model, const PreparedTables& tables, double omega,
+                       RowWindowStorage& storage, int rows_per_window = 0);
+
+  void band_row(int r, cplx* row) override;
+
+ private:
+  void assemble_window(int w);
+
+  const RotorModel& model_;
+  const PreparedTables& tables_;
+  double omega_;
+  double omega2_;
+  RowWindowStorage& s_;
+  std::vector<AssemblyStep> steps_;
+  int window_ = -1;  // the window held, from 0
+};
+
+}  // namespace kormal
