@@ -48,7 +48,8 @@ void place_bending(double k1, double k2, double k3, double k4, ElementMatrix8& o
 double section_moment(double outer, double inner) {
   const double pi = kPi;
   // Fourth powers by repeated squaring, (D*D)*(D*D), not D*D*D*D: the two
-  // differ in the last bit and the stiffness has always been computed this way.
+  // differ in the last bit, which the reference results depend on
+  // (test_elements, BeamMass.StoredFactorsToTheLastBit).
   const double d4_outer = (outer * outer) * (outer * outer);
   const double d4_inner = (inner * inner) * (inner * inner);
   // The division by 64 is a multiplication by 0.015625 (exact, a power of two).

@@ -10,9 +10,10 @@ namespace kormal {
 
 namespace {
 
-// Stored factors of the mass coefficients, kept exactly as the program has
-// always formed them: 11*(1/210) is not the double nearest 11/210, and 6*0.2
-// is 1.2000000000000002, not 1.2.
+// Stored factors of the mass coefficients, each formed exactly as written:
+// 11*(1/210) is not the double nearest 11/210, and 6*0.2 is
+// 1.2000000000000002, not 1.2; the reference results depend on these bits
+// (test_elements, BeamMass.StoredFactorsToTheLastBit).
 // Translational (cross-section area) parts, rho A L / 420 times 156, 22L, 54, 13L, 4L^2, 3L^2:
 constexpr double kA1 = 13.0 * (1.0 / 35.0);   // 156/420 = 13/35
 constexpr double kA2 = 11.0 * (1.0 / 210.0);  //  22/420 = 11/210
@@ -26,8 +27,8 @@ constexpr double kI2 = 0.1;                 //   3/30 = 1/10
 constexpr double kI5 = 2.0 * (1.0 / 15.0);  //   4/30 = 2/15
 constexpr double kI6 = 1.0 / 30.0;          //   1/30
 
-// 1/12 of the squared thickness in the disk's polar term, as the decimal
-// constant the program has always used.
+// 1/12 of the squared thickness in the disk's gyroscopic term (the double
+// nearest 1/12).
 constexpr double kTwelfth = 0.08333333333333333;
 
 double full_pi() { return kPi; }
@@ -100,8 +101,8 @@ void disk_mass_matrix(const DiskElement& disk, double rod, ElementMatrix4& out) 
   const double m = disk_mass(rod, disk.sdz, disk.sdw, disk.gd);  // [kg]
   const double r_outer = 0.5 * disk.sdz;
   const double r_inner = 0.5 * disk.sdw;
-  // Diametral moment of inertia as the program has always taken it: the
-  // difference of the squared radii, not their sum, and no thickness term.
+  // Diametral moment of inertia of this model: the difference of the squared
+  // radii, not their sum, and no thickness term.
   const double j = (m * (r_outer * r_outer - r_inner * r_inner)) / 2.0;  // [kg m^2]
 
   out.clear();

@@ -9,8 +9,9 @@
 namespace kormal {
 
 double angular_speed(double rpm) {
-  // pi rounded to single precision and widened, times 1/30 in double: the
-  // program's speeds have always been converted with exactly these factors.
+  // pi rounded to single precision and widened, times 1/30 in double: every
+  // printed phase and time depends on these exact factors (reference cases;
+  // test_preparation pins the value at 3000 rpm).
   constexpr double kOneThirtieth = 0.03333333333333333;
   return (rpm * kPiSingle) * kOneThirtieth;
 }

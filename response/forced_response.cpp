@@ -35,8 +35,8 @@ BandMatrix<cplx> dynamic_stiffness(const ForcedResponseBands& b, int nfree, doub
 //   y force  P (cos phi + i sin phi),  x force leading it by 1.5707,
 //   P = rnw mnw omega^2,  phi = fi 3.1415 / 180.
 // The truncated 3.1415 (held in single precision) and 1.5707 are the
-// program's own constants; two unbalances 180 degrees apart therefore leave a
-// small residue, as they always have.
+// program's own constants (base/constants.h); two unbalances 180 degrees
+// apart therefore leave a small residue.
 void unbalance_forces(const RotorModel& m, double omega, SolutionVectors& s) {
   constexpr double kOneOver180 = 1.0 / 180.0;
   for (int k = 1; k <= m.nunb; ++k) {

@@ -61,7 +61,7 @@ struct Model {
   }
 };
 
-// Runs ustamp in a fresh directory with fresh result files, as the job driver
+// Runs the results pass in a fresh directory with fresh result files, as the job driver
 // leaves them, and keeps what it wrote.
 class ResultsPass : public ::testing::Test {
  protected:
