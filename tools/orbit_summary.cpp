@@ -2,10 +2,12 @@
 
 #include <cmath>
 
+#include "base/constants.h"
+
 namespace kormal::tools {
 namespace {
 
-const double kDegree = 180.0 / (4.0 * std::atan(1.0));
+const double kDegree = 180.0 / kPi;
 
 // An angle in radians as degrees in 0..360.
 double degrees_0_360(double radians) {

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <limits>
 
+#include "base/constants.h"
 #include "tools/csv.h"
 #include "tools/peaks.h"
 #include "tools/svg.h"
@@ -11,7 +12,7 @@
 namespace kormal::tools {
 namespace {
 
-const double kRadian = 4.0 * std::atan(1.0) / 180.0;
+const double kRadian = kPi / 180.0;
 const double kNaN = std::numeric_limits<double>::quiet_NaN();
 
 std::string metres(double value) { return number_scientific(value, 4) + " m"; }

@@ -6,6 +6,7 @@
 #include <string_view>
 #include <system_error>
 
+#include "base/constants.h"
 #include "base/errors.h"
 #include "textio/free_format.h"
 #include "tools/csv.h"
@@ -49,7 +50,7 @@ OrbitCoefficients fit_orbit(const std::vector<OrbitPoint>& points) {
   std::size_t n = points.size();
   if (n > 1 && std::fabs(points.back().alpha - points.front().alpha - 360.0) < 1e-6) --n;
   if (n < 3) return k;
-  const double radian = 4.0 * std::atan(1.0) / 180.0;
+  const double radian = kPi / 180.0;
   for (std::size_t i = 0; i < n; ++i) {
     const double tau = points[i].alpha * radian;
     const double s = std::sin(tau);
