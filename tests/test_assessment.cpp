@@ -1,0 +1,226 @@
+// The review rules and the peak search of the speed sweep, against hand
+// values and the closed form of a Jeffcott rotor.
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "assessment/amplitude_limit.h"
+#include "assessment/amplitude_units.h"
+#include "assessment/grid_peaks.h"
+#include "assessment/peak_refinement.h"
+#include "assessment/separation_margin.h"
+
+namespace {
+
+using namespace kormal::assessment;
+
+// --- required separation margin ------------------------------------------
+
+struct MarginCase {
+  const char* name;
+  std::optional<double> af;
+  Side side;
+  double expected;  // [%], by hand
+};
+
+class RequiredMargin : public ::testing::TestWithParam<MarginCase> {};
+
+TEST_P(RequiredMargin, FollowsTheRuleAtItsBranchPoints) {
+  const MarginCase& c = GetParam();
+  EXPECT_NEAR(required_margin(c.af, c.side), c.expected, 1e-9);
+}
+
+// 17 (1 - 1/(3.55 - 1.5)) = 17 * 1.05 / 2.05; the caps are reached at AF = 18.5.
+INSTANTIATE_TEST_SUITE_P(
+    Branches, RequiredMargin,
+    ::testing::Values(MarginCase{"Af2_49Below", 2.49, Side::kBelow, 0.0},
+                      MarginCase{"Af2_49Above", 2.49, Side::kAbove, 0.0},
+                      MarginCase{"Af2_5Below", 2.5, Side::kBelow, 0.0},
+                      MarginCase{"Af2_5Above", 2.5, Side::kAbove, 10.0},
+                      MarginCase{"Af3_55Below", 3.55, Side::kBelow, 17.0 * 1.05 / 2.05},
+                      MarginCase{"Af3_55Above", 3.55, Side::kAbove, 10.0 + 17.0 * 1.05 / 2.05},
+                      MarginCase{"Af18_5Below", 18.5, Side::kBelow, 16.0},
+                      MarginCase{"Af18_5Above", 18.5, Side::kAbove, 26.0},
+                      MarginCase{"Af1000Below", 1000.0, Side::kBelow, 16.0},
+                      MarginCase{"Af1000Above", 1000.0, Side::kAbove, 26.0},
+                      MarginCase{"UnknownBelow", std::nullopt, Side::kBelow, 16.0},
+                      MarginCase{"UnknownAbove", std::nullopt, Side::kAbove, 26.0}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(SeparationMargin, CountsFromTheMinimumBelowAndFromMcsAbove) {
+  const OperatingRange range{3000, 3600, 3780};
+  EXPECT_NEAR(separation_margin(2000, range), 100.0 / 3.0, 1e-12);
+  EXPECT_NEAR(separation_margin(4500, range), 25.0, 1e-12);
+  EXPECT_NEAR(separation_margin(3100, range), -100.0 / 30.0, 1e-12);  // nearer the minimum
+  EXPECT_NEAR(separation_margin(3500, range), -100.0 / 36.0, 1e-12);  // nearer mcs
+  EXPECT_EQ(side_of(3000, range), Side::kBelow);
+  EXPECT_EQ(side_of(3600, range), Side::kAbove);
+  EXPECT_EQ(side_of(3300, range), Side::kWithin);
+}
+
+TEST(MarginVerdict, PassesWhenTheMarginReachesTheRequirement) {
+  const OperatingRange range{3000, 3600, 3780};
+  // AF 10: 17 (1 - 1/8.5) = 15 % below, 25 % above.
+  const MarginVerdict below = margin_verdict(2000, 10.0, range);
+  EXPECT_NEAR(below.required, 15.0, 1e-12);
+  EXPECT_TRUE(below.pass);
+  const MarginVerdict at_limit = margin_verdict(4500, 10.0, range);
+  EXPECT_NEAR(at_limit.required, 25.0, 1e-12);
+  EXPECT_TRUE(at_limit.pass);
+  EXPECT_FALSE(margin_verdict(4400, 10.0, range).pass);
+  EXPECT_FALSE(margin_verdict(3300, 10.0, range).pass);
+  EXPECT_TRUE(margin_verdict(3300, 2.0, range).pass);  // critically damped: no margin required
+}
+
+TEST(AmplitudeLimit, IsCappedAt25_4MicrometresUpTo12000Rpm) {
+  EXPECT_DOUBLE_EQ(amplitude_limit(3000), 25.4e-6);
+  EXPECT_DOUBLE_EQ(amplitude_limit(12000), 25.4e-6);
+  EXPECT_NEAR(amplitude_limit(48000), 12.7e-6, 1e-18);
+}
+
+// --- units ----------------------------------------------------------------
+
+TEST(AmplitudeUnits, ConvertsAndNamesEveryUnit) {
+  const AmplitudeUnits um_pk_pk{LengthUnit::kMicrometre, true};
+  const AmplitudeUnits mil{LengthUnit::kMil, false};
+  EXPECT_NEAR(in_units(1e-6, um_pk_pk), 2.0, 1e-12);
+  EXPECT_NEAR(in_units(25.4e-6, mil), 1.0, 1e-12);
+  EXPECT_NEAR(in_units(1e-3, AmplitudeUnits{}), 1e-3, 0.0);
+  EXPECT_NEAR(to_metres_0_peak(in_units(3.7e-5, um_pk_pk), um_pk_pk), 3.7e-5, 1e-18);
+  EXPECT_EQ(unit_caption(AmplitudeUnits{}), "m 0-peak");
+  EXPECT_EQ(unit_caption(um_pk_pk), "um pk-pk");
+  EXPECT_EQ(unit_caption_display(um_pk_pk), "\u00b5m pk-pk");
+  EXPECT_EQ(unit_caption(AmplitudeUnits{LengthUnit::kMil, true}), "mil pk-pk");
+  EXPECT_EQ(parse_length_unit("mil"), LengthUnit::kMil);
+  EXPECT_EQ(parse_length_unit("um"), LengthUnit::kMicrometre);
+  EXPECT_FALSE(parse_length_unit("mm"));
+  const auto read = units_in_header("rpm,x amplitude [um pk-pk],x phase [deg]");
+  ASSERT_TRUE(read);
+  EXPECT_EQ(read->unit, LengthUnit::kMicrometre);
+  EXPECT_TRUE(read->peak_to_peak);
+  EXPECT_FALSE(units_in_header("rpm,x phase [deg]"));
+}
+
+// --- peaks on a grid ------------------------------------------------------
+
+TEST(GridPeaks, AWiggleInTheLastDigitsOfAFlatMinimumIsNoPeak) {
+  const std::vector<double> valley{1.0, 0.5, 0.5, 0.5 + 1e-9, 0.5, 0.5, 1.0};
+  const auto peaks = grid_peaks(valley);
+  ASSERT_EQ(peaks.size(), 2u);  // only the two ends, each standing 0.5 above the valley
+  EXPECT_EQ(peaks[0].kind, PeakKind::kFallingAtStart);
+  EXPECT_EQ(peaks[1].kind, PeakKind::kRisingAtEnd);
+  EXPECT_NEAR(peaks[1].prominence, 0.5, 1e-12);
+}
+
+TEST(GridPeaks, ProminenceAgainstTheHigherBase) {
+  // A shoulder on the flank of a larger peak: it rises 0.04 above its valley.
+  const std::vector<double> a{0.1, 0.5, 1.0, 0.5, 0.30, 0.34, 0.2, 0.1};
+  const auto peaks = grid_peaks(a);
+  ASSERT_EQ(peaks.size(), 2u);
+  EXPECT_EQ(peaks[0].index, 2u);
+  EXPECT_NEAR(peaks[0].prominence, 0.9, 1e-12);  // the right side ends at 0.1, the left at 0.1
+  EXPECT_EQ(peaks[1].index, 5u);
+  EXPECT_NEAR(peaks[1].prominence, 0.04, 1e-12);
+  EXPECT_EQ(grid_peaks(a, 0.2).size(), 1u);  // 0.04 is less than 20 % of 0.34
+}
+
+TEST(GridPeaks, ACurveStillRisingAtTheEndIsNamed) {
+  const auto peaks = grid_peaks({0.1, 0.2, 0.4, 0.8});
+  ASSERT_EQ(peaks.size(), 1u);
+  EXPECT_EQ(peaks[0].kind, PeakKind::kRisingAtEnd);
+  EXPECT_EQ(peaks[0].index, 3u);
+}
+
+// --- refinement on the closed form of a Jeffcott rotor --------------------
+
+// Unbalance response of a Jeffcott rotor, r = omega/omega_n: r^2 / |1 - r^2 + 2 i zeta r|.
+// Its maximum is at r^2 = 1/(1 - 2 zeta^2), of height 1/(2 zeta sqrt(1 - zeta^2)); the
+// half-power points solve (A^2 - 2) u^2 + A^2 (4 zeta^2 - 2) u + A^2 = 0 for u = r^2.
+struct Jeffcott {
+  double nn = 2747.0;  // undamped natural speed [rpm]
+  double zeta = 0.011;
+  double amplitude(double rpm) const {
+    const double r = rpm / nn;
+    return r * r / std::hypot(1.0 - r * r, 2.0 * zeta * r);
+  }
+  double peak_rpm() const { return nn / std::sqrt(1.0 - 2.0 * zeta * zeta); }
+  double half_power_af() const {
+    const double a2 = 1.0 / (4.0 * zeta * zeta * (1.0 - zeta * zeta));
+    const double qa = a2 - 2.0, qb = a2 * (4.0 * zeta * zeta - 2.0), qc = a2;
+    const double root = std::sqrt(qb * qb - 4.0 * qa * qc);
+    const double u1 = (-qb - root) / (2.0 * qa), u2 = (-qb + root) / (2.0 * qa);
+    return peak_rpm() / (nn * (std::sqrt(u2) - std::sqrt(u1)));
+  }
+};
+
+class JeffcottRefinement : public ::testing::TestWithParam<double> {};
+
+TEST_P(JeffcottRefinement, NcAndAfDoNotDependOnTheGridStep) {
+  const Jeffcott rotor;
+  const double step = GetParam();
+  std::vector<double> rpm, grid;
+  for (double n = 1000.0; n <= 6000.0; n += step) {
+    rpm.push_back(n);
+    grid.push_back(rotor.amplitude(n));
+  }
+  int solves = 0;
+  const AmplitudeAt amplitude = [&](double n) {
+    ++solves;
+    return rotor.amplitude(n);
+  };
+  const auto peaks = grid_peaks(grid);
+  ASSERT_EQ(peaks.size(), 1u);
+  const RefinedPeak p = refine_peak(rpm, grid, peaks[0], amplitude);
+  EXPECT_NEAR(p.rpm, rotor.peak_rpm(), 0.5);
+  ASSERT_TRUE(p.af);
+  EXPECT_NEAR(*p.af, rotor.half_power_af(), 0.01 * rotor.half_power_af());
+  EXPECT_NEAR(*p.af, 1.0 / (2.0 * rotor.zeta), 0.01 / (2.0 * rotor.zeta));  // the textbook 1/(2 zeta)
+  EXPECT_LT(solves, 80);
+}
+
+INSTANTIATE_TEST_SUITE_P(Steps, JeffcottRefinement, ::testing::Values(1.0, 10.0, 100.0, 250.0),
+                         [](const auto& info) { return "Step" + std::to_string(static_cast<int>(info.param)); });
+
+TEST(PeakRefinement, AHalfPowerBandLeavingTheSweepIsNamed) {
+  const Jeffcott rotor;
+  std::vector<double> rpm, grid;
+  for (double n = 2730.0; n <= 2770.0; n += 5.0) {  // inside the band of about 60 rpm
+    rpm.push_back(n);
+    grid.push_back(rotor.amplitude(n));
+  }
+  const auto peaks = grid_peaks(grid);
+  ASSERT_EQ(peaks.size(), 1u);
+  const RefinedPeak p =
+      refine_peak(rpm, grid, peaks[0], [&](double n) { return rotor.amplitude(n); });
+  EXPECT_NEAR(p.rpm, rotor.peak_rpm(), 0.5);
+  EXPECT_EQ(p.below, FlankEnd::kLeavesRange);
+  EXPECT_EQ(p.above, FlankEnd::kLeavesRange);
+  EXPECT_FALSE(p.af);
+}
+
+TEST(PeakRefinement, AnotherModeBeforeTheHalfPowerLevelLeavesAfUnknown) {
+  // Two modes close together: the curve rises again between them above the level.
+  const Jeffcott first{2000.0, 0.05}, second{2300.0, 0.05};
+  const auto both = [&](double n) { return first.amplitude(n) + second.amplitude(n); };
+  std::vector<double> rpm, grid;
+  for (double n = 1000.0; n <= 4000.0; n += 20.0) {
+    rpm.push_back(n);
+    grid.push_back(both(n));
+  }
+  const auto peaks = grid_peaks(grid);
+  ASSERT_EQ(peaks.size(), 2u);
+  const RefinedPeak p = refine_peak(rpm, grid, peaks[0], both);
+  EXPECT_EQ(p.above, FlankEnd::kRisesAgain);
+  EXPECT_FALSE(p.n2);
+  EXPECT_TRUE(p.n1);
+}
+
+TEST(PeakRefinement, BisectionFindsTheLevelOfALine) {
+  const double x = bisect_level([](double n) { return n / 1000.0; }, 1000.0, 3000.0, 1.5, 0.01);
+  EXPECT_NEAR(x, 1500.0, 0.01);
+}
+
+}  // namespace
