@@ -1,0 +1,60 @@
+#pragma once
+// Support coefficients that change with the speed, for the studies over a
+// range of speeds (the batch run keeps the one set of .gab, .gaf, .gau):
+//
+//   dan/NAME.gabv  oil films    kxx kxy kyx kyy cxx cxy cyx cyy of every bearing
+//   dan/NAME.gafv  foundations  fkxx ... fcyy of every bearing
+//   dan/NAME.gauv  seals        ukxx ... ucyy of every seal
+//
+// Each is free-format: 9 header lines, the number of speeds, then per speed one
+// record of the speed [rpm] followed by the 8 coefficients of every item in
+// item order. Speeds ascend strictly. Between two speeds the coefficients are
+// interpolated linearly; outside the table the values of its end hold.
+
+#include <array>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "model/model.h"
+#include "textio/input_file.h"
+
+namespace kormal {
+
+struct CoefficientTable {
+  std::string path;
+  int items = 0;               // bearings or seals
+  std::vector<double> rpm;     // strictly ascending, at least one
+  std::vector<double> values;  // per speed, per item the 8 coefficients
+};
+
+using CoefficientNames = std::array<const char*, 8>;
+
+// Reads one table for `items` bearings or seals; an unreadable value, a count
+// outside 1..10 000 000, or a speed not above the one before is an InputError
+// naming the file and the line.
+CoefficientTable read_coefficient_table(InputFile& file, int items, const CoefficientNames& names);
+
+// The 8 coefficients of every item at `rpm` (8 * items values, item by item).
+std::vector<double> coefficients_at(const CoefficientTable& table, double rpm);
+
+// True when `rpm` lies within the speeds of the table.
+bool table_covers(const CoefficientTable& table, double rpm);
+
+struct SpeedTables {
+  std::optional<CoefficientTable> films, foundations, seals;
+  bool empty() const { return !films && !foundations && !seals; }
+};
+
+// The tables of the case that exist in dan/ (a missing file is no table; the
+// seal table is read only when the model has seals).
+SpeedTables read_speed_tables(const std::string& job_name, const RotorModel& model);
+
+// The paths of the tables that do not cover lo..hi rpm.
+std::vector<std::string> tables_not_covering(const SpeedTables& tables, double lo, double hi);
+
+// The model at `rpm`: its speed set and every coefficient given by a table
+// replaced by the table's value there. Without tables only the speed changes.
+RotorModel model_at_speed(const RotorModel& model, const SpeedTables& tables, double rpm);
+
+}  // namespace kormal
