@@ -1,6 +1,7 @@
 #include "model/speed_coefficients.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <filesystem>
 #include <string>
@@ -21,6 +22,12 @@ const CoefficientNames kFoundationNames{"fkxx", "fkxy", "fkyx", "fkyy", "fcxx", 
 const CoefficientNames kSealNames{"ukxx", "ukxy", "ukyx", "ukyy", "ucxx", "ucxy", "ucyx", "ucyy"};
 
 using Columns = std::array<Array1<double>*, 8>;
+
+std::string shortest(double value) {
+  char text[32];
+  const auto result = std::to_chars(text, text + sizeof text, value);
+  return std::string(text, result.ptr);
+}
 
 std::optional<CoefficientTable> read_if_present(const std::string& path, int items, const CoefficientNames& names) {
   std::error_code error;
@@ -63,11 +70,11 @@ CoefficientTable read_coefficient_table(InputFile& file, int items, const Coeffi
     std::vector<double> row(width, 0.0);
     for (std::size_t j = 0; j < width; ++j) rec.next(row[j], names[j % 8], static_cast<int>(j / 8) + 1);
     rec.finish();
-    if (!(table.rpm.empty() ? std::isfinite(rpm) : rpm > table.rpm.back() && std::isfinite(rpm))) {
-      throw InputError("plik " + file.path() + ", wiersz " + std::to_string(first_line) +
-                       ": predkosci musza rosnac, oczekiwano liczby wiekszej niz " +
-                       (table.rpm.empty() ? std::string("-Infinity") : std::to_string(table.rpm.back())) +
-                       " (rpm rekordu " + std::to_string(s) + ")");
+    if (!std::isfinite(rpm) || (!table.rpm.empty() && !(rpm > table.rpm.back()))) {
+      throw InputError("plik " + file.path() + ", wiersz " + std::to_string(first_line) + ": rpm(" +
+                       std::to_string(s) + ")=" + shortest(rpm) + ", oczekiwano predkosci skonczonej" +
+                       (table.rpm.empty() ? std::string() : " i wiekszej niz " + shortest(table.rpm.back())) +
+                       " (predkosci musza rosnac)");
     }
     table.rpm.push_back(rpm);
     table.values.insert(table.values.end(), row.begin(), row.end());

@@ -15,7 +15,8 @@ declare -A allowed=(
   [response]="base textio model elements solver response"
   [report]="base textio model elements solver response report"
   [app]="base textio model elements solver response report app"
-  [tools]="base textio model elements solver response report app tools"
+  [assessment]="base assessment"
+  [tools]="base textio model elements solver response report app assessment tools"
 )
 layers=" ${!allowed[*]} "
 
