@@ -156,7 +156,7 @@ TEST_P(JeffcottSweep, PeaksAtTheCriticalSpeedWithAFOfOneOverTwoZeta) {
 
   const double step = 5.0;
   const RotorModel model = jeffcott(beta, 4000.0);
-  const SweepResult result = sweep(model, parse_speed_list("3000:5500:5"));
+  const SweepResult result = sweep(model, SpeedTables{}, parse_speed_list("3000:5500:5"));
   ASSERT_EQ(result.node_rows.size(), 1u);
 
   std::vector<double> ael;

@@ -7,7 +7,6 @@
 #include <system_error>
 
 namespace kormal::tools {
-namespace {
 
 double parse_speed(std::string_view text) {
   double value = 0.0;
@@ -19,6 +18,8 @@ double parse_speed(std::string_view text) {
   if (value < 0.0) throw BadArgument("speed " + std::string(text) + " rpm is negative");
   return value;
 }
+
+namespace {
 
 std::vector<std::string_view> split(std::string_view text, char separator) {
   std::vector<std::string_view> parts;

@@ -18,6 +18,9 @@ class BadArgument : public std::runtime_error {
 // Throws BadArgument with a message saying what is wrong.
 std::vector<double> parse_speed_list(std::string_view text);
 
+// One speed: a finite number, not negative (BadArgument otherwise).
+double parse_speed(std::string_view text);
+
 // A sweep longer than this is refused rather than left to fill the disk.
 constexpr std::size_t kMaxSpeeds = 1'000'000;
 

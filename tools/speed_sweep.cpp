@@ -38,10 +38,13 @@ struct ThreadStorage {
 };
 
 // Solves speed s and fills its column of the result.
-void solve_speed(const RotorModel& model, const std::vector<double>& rpm, std::size_t s, ThreadStorage& t,
-                 SweepResult& result) {
+void solve_speed(const RotorModel& model, const SpeedTables& speed_tables, const std::vector<double>& rpm,
+                 std::size_t s, ThreadStorage& t, SweepResult& result) {
   t.tables.omega = angular_speed(rpm[s]);
-  const BandSolveStatus status = solve_forced_response(model, t.tables, t.solution, t.storage);
+  const BandSolveStatus status =
+      speed_tables.empty()
+          ? solve_forced_response(model, t.tables, t.solution, t.storage)
+          : solve_forced_response(model_at_speed(model, speed_tables, rpm[s]), t.tables, t.solution, t.storage);
   if (!status.solved()) {
     throw SweepSolverFailure(solver_failure_text(status), rpm[s]);
   }
@@ -104,8 +107,8 @@ class SweepState {
 
 int default_sweep_jobs() { return omp_get_num_procs(); }
 
-SweepResult sweep(const RotorModel& model, const std::vector<double>& rpm, const SweepProgress& progress,
-                  int jobs) {
+SweepResult sweep(const RotorModel& model, const SpeedTables& speed_tables, const std::vector<double>& rpm,
+                  const SweepProgress& progress, int jobs) {
   SweepResult result;
   result.rpm = rpm;
   for (int j = 1; j <= model.ntra; ++j) result.nodes.push_back(model.nwtra(j));
@@ -137,7 +140,7 @@ SweepResult sweep(const RotorModel& model, const std::vector<double>& rpm, const
         continue;
       }
       try {
-        solve_speed(model, rpm, s, *storage, result);
+        solve_speed(model, speed_tables, rpm, s, *storage, result);
         state.finished(s);
       } catch (...) {
         state.failed(s, std::current_exception());

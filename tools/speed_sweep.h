@@ -1,6 +1,7 @@
 #pragma once
 // The same case solved at a list of speeds: at each speed the whole system is
-// assembled and solved by the routines of the batch run, only omega changes.
+// assembled and solved by the routines of the batch run, only omega and the
+// support coefficients given against speed change.
 
 #include <functional>
 #include <string>
@@ -8,6 +9,7 @@
 
 #include "base/errors.h"
 #include "model/model.h"
+#include "model/speed_coefficients.h"
 #include "tools/orbit_summary.h"
 
 namespace kormal::tools {
@@ -39,7 +41,8 @@ using SweepProgress = std::function<void(std::size_t done, std::size_t total, do
 // node, has no motion. A solver failure throws SweepSolverFailure for the
 // first speed (in the order of the speeds) at which the solver fails, as one
 // thread going through the speeds in order meets it.
-SweepResult sweep(const RotorModel& model, const std::vector<double>& rpm,
+// The coefficients that `tables` give are taken at each speed.
+SweepResult sweep(const RotorModel& model, const SpeedTables& tables, const std::vector<double>& rpm,
                   const SweepProgress& progress = {}, int jobs = 1);
 
 // The number of threads a sweep uses unless told otherwise: one per core.

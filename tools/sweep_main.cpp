@@ -1,13 +1,15 @@
 // kormalw-sweep: the case of dan/aanazwa solved over a range of speeds.
 //
-//   kormalw-sweep --rpm FROM:TO:STEP
+//   kormalw-sweep --rpm FROM:TO:STEP [--min-rpm N] [--mcs N] [--trip N]
+//                 [--units m|um|mil] [--pk-pk]
 //   kormalw-sweep --rpm 3000,4000,6000
 //   kormalw-sweep --rpm FROM:TO:STEP --jobs 4
 //
 // Run in the working directory of the case, as kormalw. Writes into wyn/ a
-// table per listed node and per bearing and the peaks of the listed nodes
-// (see sweep_files.h); exit status 0 success, 2 bad input or arguments,
-// 3 solver failure at one of the speeds.
+// table per listed node and per bearing and the summary of the review (see
+// sweep_files.h), and the summary as text on stdout; exit status 0 success
+// (whatever the verdicts), 2 bad input or arguments, 3 solver failure at one
+// of the speeds.
 
 #include <getopt.h>
 #include <unistd.h>
@@ -15,18 +17,22 @@
 #include <charconv>
 #include <cstdio>
 #include <cstring>
-#include <system_error>
 #include <new>
 #include <string>
+#include <system_error>
 
 #include "base/errors.h"
 #include "app/exit_status.h"
 #include "model/read_case.h"
 #include "textio/text_file.h"
 #include "tools/csv.h"
+#include "model/speed_coefficients.h"
+#include "tools/input_fingerprint.h"
+#include "tools/review_options.h"
 #include "tools/speed_list.h"
 #include "tools/speed_sweep.h"
 #include "tools/sweep_files.h"
+#include "tools/sweep_review.h"
 #include "tools/tool_errors.h"
 
 namespace {
@@ -36,9 +42,22 @@ using namespace kormal::tools;
 
 constexpr const char* kUsage =
     "usage: kormalw-sweep --rpm FROM:TO:STEP | --rpm RPM1,RPM2,... [--jobs N]\n"
+    "                     [--min-rpm N] [--mcs N] [--trip N] [--units m|um|mil] [--pk-pk]\n"
     "  solves the case named in dan/aanazwa at every speed, on N threads\n"
     "  (default: one per core; the files do not depend on N), and writes\n"
-    "  wyn/NAME.sweep.nodeN.csv, wyn/NAME.sweep.bearingK.csv, wyn/NAME.sweep.peaks.csv\n";
+    "  wyn/NAME.sweep.nodeN.csv, wyn/NAME.sweep.bearingK.csv, wyn/NAME.sweep.summary.csv\n"
+    "  --min-rpm, --mcs, --trip  operating range: minimum, maximum continuous and trip\n"
+    "                            speed [rpm] (default: the case's own speed)\n"
+    "  --units, --pk-pk          amplitudes in metres, micrometres or mils, peak-to-peak\n"
+    "                            (default: metres 0-peak)\n";
+
+struct SweepOptions {
+  std::string speeds;
+  RangeOptions range;
+  assessment::AmplitudeUnits units;
+  int jobs = 1;
+  std::string text;  // the options as given, for the log
+};
 
 // Sweeps of this many speeds or more report their progress on stderr, ten
 // times in all: in place on a terminal, one line each otherwise.
@@ -68,6 +87,15 @@ void write_solver_failure_lines(const SweepSolverFailure& e, TextFile& log) {
   log.close();
 }
 
+void warn_tables_not_covering(const SpeedTables& tables, const std::vector<double>& speeds, TextFile& log) {
+  for (const std::string& path : tables_not_covering(tables, speeds.front(), speeds.back())) {
+    const std::string line = "kormalw-sweep: warning: " + path +
+                             " does not cover every speed of the sweep; its end values hold beyond it";
+    std::fprintf(stderr, "%s\n", line.c_str());
+    log.write_line(line);
+  }
+}
+
 // --jobs: a whole number of threads, 1 to kMaxJobs.
 constexpr int kMaxJobs = 1024;
 bool parse_jobs(const char* text, int& jobs) {
@@ -76,20 +104,35 @@ bool parse_jobs(const char* text, int& jobs) {
   return ec == std::errc() && ptr == end && jobs >= 1 && jobs <= kMaxJobs;
 }
 
-int run(const std::string& speeds_text, int jobs) {
-  const std::vector<double> speeds = parse_speed_list(speeds_text);
+int run(const SweepOptions& options) {
+  const std::vector<double> speeds = parse_speed_list(options.speeds);
   const std::string name = read_job_name();
+  const std::string fingerprint = fingerprint_of_files(case_input_paths(name));
   const RotorModel model = read_case(name);
+  const SpeedTables tables = read_speed_tables(name, model);
+  const auto range = operating_range(options.range, model.rpm);
 
   TextFile log = TextFile::start_fresh(sweep_log_path(name));
+  log.write_line("kormalw-sweep: inputs " + fingerprint);
+  log.write_line("kormalw-sweep: options" + options.text);
+  if (range) {
+    log.write_line("kormalw-sweep: operating range " + number_shortest(range->min_rpm) + " " +
+                   number_shortest(range->mcs_rpm) + " " + number_shortest(range->trip_rpm));
+  }
+  warn_tables_not_covering(tables, speeds, log);
   SweepResult result;
+  SweepReview review;
   try {
-    result = sweep(model, speeds, report_progress, jobs);
+    result = sweep(model, tables, speeds, report_progress, options.jobs);
+    review = review_sweep(result, range, remembered_response(model, tables));
   } catch (const SweepSolverFailure& e) {
     write_solver_failure_lines(e, log);
     return kSolverFailure;
   }
-  write_sweep_files(name, result, model.rpm);
+  write_sweep_files(name, result, review, options.units);
+  const std::string summary = summary_text(review, options.units);
+  std::fputs(summary.c_str(), stdout);
+  std::fflush(stdout);
 
   log.write_line("kormalw-sweep: " + std::to_string(speeds.size()) + " speeds from " +
                  number_shortest(speeds.front()) + " to " + number_shortest(speeds.back()) + " rpm, " +
@@ -105,12 +148,19 @@ int main(int argc, char** argv) {
   static const option kOptions[] = {
       {"rpm", required_argument, nullptr, 'r'},
       {"jobs", required_argument, nullptr, 'j'},
+      {"min-rpm", required_argument, nullptr, 'n'},
+      {"mcs", required_argument, nullptr, 'm'},
+      {"trip", required_argument, nullptr, 't'},
+      {"units", required_argument, nullptr, 'u'},
+      {"pk-pk", no_argument, nullptr, 'p'},
       {"help", no_argument, nullptr, 'h'},
       {nullptr, 0, nullptr, 0},
   };
   opterr = 0;  // unknown options are reported below, in the program's words
-  std::string speeds;
-  int jobs = default_sweep_jobs();
+  SweepOptions options;
+  options.jobs = default_sweep_jobs();
+  std::string& speeds = options.speeds;
+  std::vector<std::pair<int, std::string>> values;  // checked once the arguments are all read
   for (;;) {
     const int c = getopt_long(argc, argv, ":h", kOptions, nullptr);
     if (c == -1) break;
@@ -122,12 +172,20 @@ int main(int argc, char** argv) {
       speeds = optarg;
       continue;
     }
+    if (c == 'n' || c == 'm' || c == 't' || c == 'u') {
+      values.emplace_back(c, optarg);
+      continue;
+    }
     if (c == 'j') {
-      if (!parse_jobs(optarg, jobs)) {
+      if (!parse_jobs(optarg, options.jobs)) {
         std::fprintf(stderr, "kormalw-sweep: --jobs: '%s' is not a number of threads from 1 to %d\n%s",
                      optarg, kMaxJobs, kUsage);
         return kBadInput;
       }
+      continue;
+    }
+    if (c == 'p') {
+      options.units.peak_to_peak = true;
       continue;
     }
     if (c == ':') {
@@ -146,11 +204,26 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "kormalw-sweep: the speeds are missing\n%s", kUsage);
     return kBadInput;
   }
-  return with_tool_exit_status("kormalw-sweep", [&speeds, jobs] {
+  const char* option = "--rpm";
+  try {
+    parse_speed_list(speeds);
+    for (const auto& [c, text] : values) {
+      option = c == 'n' ? "--min-rpm" : c == 'm' ? "--mcs" : c == 't' ? "--trip" : "--units";
+      if (c == 'n') options.range.min_rpm = parse_speed(text);
+      if (c == 'm') options.range.mcs_rpm = parse_speed(text);
+      if (c == 't') options.range.trip_rpm = parse_speed(text);
+      if (c == 'u') options.units.unit = parse_units_option(text);
+    }
+  } catch (const BadArgument& e) {
+    std::fprintf(stderr, "kormalw-sweep: %s: %s\n%s", option, e.what(), kUsage);
+    return kBadInput;
+  }
+  for (int i = 1; i < argc; ++i) options.text += std::string(" ") + argv[i];
+  return with_tool_exit_status("kormalw-sweep", [&options] {
     try {
-      return run(speeds, jobs);
+      return run(options);
     } catch (const BadArgument& e) {
-      std::fprintf(stderr, "kormalw-sweep: --rpm: %s\n%s", e.what(), kUsage);
+      std::fprintf(stderr, "kormalw-sweep: %s\n%s", e.what(), kUsage);
       return static_cast<int>(kBadInput);
     }
   });

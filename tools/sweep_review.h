@@ -1,0 +1,67 @@
+#pragma once
+// The review of a sweep in the terms of API 684: every peak of the semi-major
+// axis of every listed node and every bearing, refined by further solves of
+// the case; its amplification factor and separation margin from the operating
+// range, against the margin required; and the largest vibration of the listed
+// nodes over the operating range against the limit Avl.
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "assessment/peak_refinement.h"
+#include "assessment/separation_margin.h"
+#include "tools/speed_sweep.h"
+
+namespace kormal::tools {
+
+// The response of the case at one more speed, as one column of a sweep.
+using ResponseAt = std::function<SweepResult(double rpm)>;
+
+// A place whose response the review follows: a listed node or a bearing
+// (journal relative to housing), by its index in the sweep's rows.
+struct ReviewPlace {
+  bool bearing = false;
+  int number = 0;          // node or bearing number
+  std::size_t index = 0;   // into node_rows or bearing_rows
+  std::string label() const;  // "node 8", "bearing 1"
+};
+
+enum class Verdict { kPass, kFail, kUndetermined };
+const char* verdict_name(Verdict v);  // "pass", "fail", "undetermined"
+
+struct ReviewedPeak {
+  ReviewPlace place;
+  assessment::RefinedPeak peak;
+  std::optional<assessment::MarginVerdict> margin;  // absent for a peak at an end of the sweep
+  Verdict verdict = Verdict::kUndetermined;
+  std::string note;  // why the factor or the verdict is missing, empty otherwise
+};
+
+struct AmplitudeCheck {
+  ReviewPlace place;
+  double rpm = 0;          // where the largest semi-major axis of the range is
+  double largest = 0;      // [m 0-peak]
+  double limit = 0;        // Avl [m peak-to-peak]
+  Verdict verdict = Verdict::kFail;
+};
+
+struct SweepReview {
+  std::optional<assessment::OperatingRange> range;  // absent when there is no operating speed
+  std::vector<ReviewedPeak> peaks;
+  std::vector<AmplitudeCheck> amplitudes;  // the listed nodes
+  int failures() const;
+  int undetermined() const;
+};
+
+// Reviews `result`; `response` solves the case at a further speed (the
+// solver's failure propagates).
+SweepReview review_sweep(const SweepResult& result, const std::optional<assessment::OperatingRange>& range,
+                         const ResponseAt& response);
+
+// A ResponseAt that solves the model with its speed tables and remembers the
+// speeds it solved, so that the peaks of several places share their solves.
+ResponseAt remembered_response(const RotorModel& model, const SpeedTables& tables);
+
+}  // namespace kormal::tools
