@@ -10,6 +10,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <map>
+#include <tuple>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -25,6 +26,7 @@
 #include "tools/speed_list.h"
 #include "tools/speed_sweep.h"
 #include "tools/sweep_files.h"
+#include "tools/sweep_review.h"
 
 namespace kormal::tools {
 namespace {
@@ -198,6 +200,110 @@ TEST_P(JeffcottSweep, PeaksAtTheCriticalSpeedWithAFOfOneOverTwoZeta) {
 // zeta = 0.0216 and 0.054.
 INSTANTIATE_TEST_SUITE_P(Damping, JeffcottSweep, ::testing::Values(1.0e-4, 2.5e-4));
 
+// ------------------------------------------------------- refined review
+
+// The peak of the listed node (the disk) in a review.
+const ReviewedPeak& disk_peak(const SweepReview& review) {
+  const ReviewedPeak* found = nullptr;
+  for (const ReviewedPeak& p : review.peaks) {
+    if (!p.place.bearing) {
+      EXPECT_EQ(found, nullptr) << "one peak of the disk expected";
+      found = &p;
+    }
+  }
+  EXPECT_NE(found, nullptr);
+  static const ReviewedPeak none;
+  return found ? *found : none;
+}
+
+// Closed form of the disk's response m e w^2 / |k - M w^2 + i w c|, r = w/w_n:
+// maximum at r^2 = 1/(1 - 2 zeta^2); half-power points u = r^2 from
+// (A^2 - 2) u^2 + A^2 (4 zeta^2 - 2) u + A^2 = 0 with A^2 = 1/(4 zeta^2 (1 - zeta^2)).
+struct ClosedForm {
+  double nc, af;
+};
+ClosedForm jeffcott_closed_form(double beta) {
+  const double k = Jeffcott::stiffness(), mass = Jeffcott::disk_mass();
+  const double zeta = beta * k / (2.0 * std::sqrt(k * mass));
+  const double nn = std::sqrt(k / mass) * 30.0 / Jeffcott::pi();
+  const double a2 = 1.0 / (4.0 * zeta * zeta * (1.0 - zeta * zeta));
+  const double qa = a2 - 2.0, qb = a2 * (4.0 * zeta * zeta - 2.0);
+  const double root = std::sqrt(qb * qb - 4.0 * qa * a2);
+  const double u1 = (-qb - root) / (2.0 * qa), u2 = (-qb + root) / (2.0 * qa);
+  const double nc = nn / std::sqrt(1.0 - 2.0 * zeta * zeta);
+  return {nc, nc / (nn * (std::sqrt(u2) - std::sqrt(u1)))};
+}
+
+class JeffcottReview : public ::testing::TestWithParam<double> {};
+
+// zeta = 0.0216: AF about 23, a half-power band of 180 rpm; a step of 250 rpm
+// does not resolve the band, the refinement does.
+TEST_P(JeffcottReview, NcAndAfDoNotDependOnTheStep) {
+  const double step = GetParam();
+  const RotorModel model = jeffcott(1.0e-4, 4000.0);
+  const SpeedTables none;
+  const std::vector<double> speeds = parse_speed_list("3000:5500:" + number_shortest(step));
+  const SweepResult result = sweep(model, none, speeds);
+  const assessment::OperatingRange range{3000.0, 3600.0, 3780.0};
+  const SweepReview review = review_sweep(result, range, remembered_response(model, none));
+  const ReviewedPeak& p = disk_peak(review);
+  const ClosedForm exact = jeffcott_closed_form(1.0e-4);
+  EXPECT_NEAR(p.peak.rpm, exact.nc, 0.5);
+  ASSERT_TRUE(p.peak.af);
+  EXPECT_NEAR(*p.peak.af, exact.af, 0.01 * exact.af);
+  // Above the range by (Nc - 3600)/3600, against 10 + 17 (1 - 1/(AF - 1.5)), at most 26 %.
+  ASSERT_TRUE(p.margin);
+  EXPECT_EQ(p.margin->side, assessment::Side::kAbove);
+  EXPECT_NEAR(p.margin->margin, (exact.nc - 3600.0) / 36.0, 0.02);
+  EXPECT_NEAR(p.margin->required, std::min(26.0, 10.0 + 17.0 * (1.0 - 1.0 / (exact.af - 1.5))), 0.05);
+  EXPECT_EQ(p.verdict, Verdict::kFail);  // 14.7 % against the 26 % of AF 23
+}
+
+INSTANTIATE_TEST_SUITE_P(Steps, JeffcottReview, ::testing::Values(1.0, 10.0, 100.0, 250.0),
+                         [](const auto& info) { return "Step" + number_shortest(info.param); });
+
+// Oil films in series with the shaft: k_eff = 1 / (1/k_s + 1/(2 k_b)) at the
+// disk, so N_c = 30/pi sqrt(k_eff / M). With k_b rising linearly from k_s at
+// 3000 rpm to 2 k_s at 4000 rpm, N_c is the speed where N = N_c(k_b(N)).
+TEST(SpeedTablesInASweep, StiffnessDoublingAcrossTheRangeMovesNcAsTheClosedFormSays) {
+  const double ks = Jeffcott::stiffness(), mass = Jeffcott::disk_mass();
+  const auto natural = [&](double kb) {
+    return std::sqrt(1.0 / (1.0 / ks + 1.0 / (2.0 * kb)) / mass) * 30.0 / Jeffcott::pi();
+  };
+  const auto kb_at = [&](double n) { return ks * (1.0 + (n - 3000.0) / 1000.0); };
+  double lo = 3000.0, hi = 4000.0;  // n - N_c(k_b(n)) changes sign once in between
+  for (int i = 0; i < 60; ++i) {
+    const double mid = 0.5 * (lo + hi);
+    (mid - natural(kb_at(mid)) < 0.0 ? lo : hi) = mid;
+  }
+  const double expected_moving = 0.5 * (lo + hi);
+
+  const auto table_text = [&](double k1, double k2) {
+    std::string text;
+    for (int i = 0; i < 9; ++i) text += "header\n";
+    text += "2\n";
+    for (const auto& [n, k] : {std::pair{3000.0, k1}, std::pair{4000.0, k2}}) {
+      text += number_shortest(n);
+      for (int b = 0; b < 2; ++b) text += " " + number_shortest(-k) + " 0 0 " + number_shortest(-k) + " 0 0 0 0";
+      text += "\n";
+    }
+    return text;
+  };
+  const CoefficientNames names{"kxx", "kxy", "kyx", "kyy", "cxx", "cxy", "cyx", "cyy"};
+  const RotorModel model = jeffcott(1.0e-5, 3500.0);  // zeta 0.002: the peak lies at the natural speed
+  const std::vector<double> speeds = parse_speed_list("3000:4000:10");
+  for (const auto& [k1, k2, expected] : {std::tuple{ks, ks, natural(ks)},
+                                         std::tuple{ks, 2.0 * ks, expected_moving}}) {
+    InputFile file = InputFile::from_text("dan/j.gabv", table_text(k1, k2));
+    SpeedTables tables;
+    tables.films = read_coefficient_table(file, 2, names);
+    const SweepResult result = sweep(model, tables, speeds);
+    const SweepReview review = review_sweep(result, std::nullopt, remembered_response(model, tables));
+    EXPECT_NEAR(disk_peak(review).peak.rpm, expected, 0.5) << "k_b from " << k1 << " to " << k2;
+  }
+  EXPECT_GT(expected_moving, natural(ks) + 100.0);  // the stiffening moves it noticeably
+}
+
 // ---------------------------------------------------------------- whole runs
 
 // The fields of one node block of the report: the texts as printed.
@@ -347,36 +453,90 @@ INSTANTIATE_TEST_SUITE_P(Cases, SweepAtOwnSpeed,
                                            CaseSpeed{"smoke", "smoke001", "3000"}),
                          [](const auto& info) { return std::string(info.param.folder); });
 
-// The peak summary of a sweep of the example case across its first critical
-// speed agrees with the node tables it summarises.
-TEST(SweepFiles, PeakSummaryOfTheExampleCase) {
+// The summary of a sweep of the example case across its first critical speed
+// agrees with the node tables it summarises: the refined critical speed lies
+// within a step of the table's largest semi-major axis and is not lower there.
+TEST(SweepFiles, SummaryOfTheExampleCase) {
   ScratchCase run("sweep-peaks");
   run.copy_inputs_from(fs::path(KORMAL_EXAMPLES) / "rotor");
   ASSERT_EQ(run.run(KORMAL_SWEEP_EXE, "--rpm 4000:8000:10"), 0) << run.errors();
   const auto files = run.results();
-  const auto peaks = csv_rows(files.at("rotor001.sweep.peaks.csv"));
-  ASSERT_GE(peaks.size(), 2u);
-  EXPECT_EQ(peaks[0][2], "peak semi-major axis [m 0-peak]");
-  for (std::size_t i = 1; i < peaks.size(); ++i) {
-    const std::vector<std::string>& p = peaks[i];
-    ASSERT_EQ(p.size(), 9u);
-    const auto table = csv_rows(files.at("rotor001.sweep.node" + p[0] + ".csv"));
+  const auto summary = csv_rows(files.at("rotor001.sweep.summary.csv"));
+  ASSERT_GE(summary.size(), 2u);
+  EXPECT_EQ(summary[0][3], "semi-major axis [m 0-peak]");
+  int peaks = 0;
+  for (std::size_t i = 1; i < summary.size(); ++i) {
+    const std::vector<std::string>& p = summary[i];
+    ASSERT_EQ(p.size(), 13u);
+    if (p[1] != "critical speed" || p[0].rfind("node ", 0) != 0) continue;
+    ++peaks;
+    const std::string node = p[0].substr(5);
+    const auto table = csv_rows(files.at("rotor001.sweep.node" + node + ".csv"));
     ASSERT_EQ(table.size(), 402u);  // header and 401 speeds
-    // The example's first mode is the only peak between 4000 and 8000 rpm:
-    // the critical speed is where the semi-major axis is largest.
+    // The example's first mode is the only peak between 4000 and 8000 rpm.
     std::size_t top = 1;
     for (std::size_t r = 1; r < table.size(); ++r) {
       if (std::stod(table[r][5]) > std::stod(table[top][5])) top = r;
     }
-    EXPECT_EQ(p[1], table[top][0]) << "node " << p[0];
-    EXPECT_EQ(p[2], table[top][5]) << "node " << p[0];
-    const double nc = std::stod(p[1]), n1 = std::stod(p[3]), n2 = std::stod(p[4]);
+    const double nc = std::stod(p[2]), n1 = std::stod(p[4]), n2 = std::stod(p[5]);
+    EXPECT_NEAR(nc, std::stod(table[top][0]), 10.0) << "node " << node;
+    EXPECT_GE(std::stod(p[3]), std::stod(table[top][5]) * (1 - 1e-6)) << "node " << node;
     EXPECT_LT(n1, nc);
     EXPECT_GT(n2, nc);
-    EXPECT_NEAR(std::stod(p[5]), nc / (n2 - n1), 2e-3) << "node " << p[0];
-    EXPECT_EQ(p[6], std::stod(p[5]) < 2.5 ? "yes" : "no");
-    EXPECT_NEAR(std::stod(p[7]), std::fabs(nc - 6000.0) / 6000.0 * 100.0, 0.006);
-    EXPECT_EQ(p[8], "6000");
+    EXPECT_NEAR(std::stod(p[6]), nc / (n2 - n1), 2e-3) << "node " << node;
+    // The case's own 6000 rpm is the operating range; the mode lies above it.
+    EXPECT_EQ(p[7], "above");
+    EXPECT_NEAR(std::stod(p[8]), (nc - 6000.0) / 6000.0 * 100.0, 0.006);
+    const double af = std::stod(p[6]);
+    EXPECT_NEAR(std::stod(p[9]), std::min(26.0, 10.0 + 17.0 * (1.0 - 1.0 / (af - 1.5))), 0.006);
+    EXPECT_EQ(p[11], std::stod(p[8]) >= std::stod(p[9]) ? "pass" : "fail");
+  }
+  EXPECT_EQ(peaks, 5);  // every listed node
+  EXPECT_THAT(run.console(), HasSubstr("verdict: "));
+}
+
+// A table of oil-film coefficients that does not change with speed gives the
+// same files, byte for byte, as the fixed coefficients; another unit scales
+// every amplitude and says so in the header.
+TEST(SweepFiles, ConstantTableAndUnits) {
+  const auto sweep_files = [](const std::string& gabv, const std::string& arguments) {
+    ScratchCase run("sweep-table");
+    run.copy_inputs_from(fs::path(KORMAL_EXAMPLES) / "rotor");
+    if (!gabv.empty()) run.write_input("rotor001.gabv", gabv);
+    EXPECT_EQ(run.run(KORMAL_SWEEP_EXE, "--rpm 5000:7000:50 " + arguments), 0) << run.errors();
+    auto files = run.results();
+    files.erase("rotor001.sweep.log");  // it holds the fingerprint of other inputs
+    return std::make_pair(files, run.errors());
+  };
+  // The coefficients of the example's .gab at every speed of the table.
+  const auto table = [](const std::vector<std::string>& speeds) {
+    std::string text;
+    for (int i = 0; i < 9; ++i) text += "header\n";
+    text += std::to_string(speeds.size()) + "\n";
+    for (const std::string& n : speeds) {
+      text += n + " -2.0e8 -5.0e7 4.0e7 -3.0e8 -2.5e5 -2.0e4 -2.0e4 -3.0e5\n";
+      text += "     -2.4e8 -6.0e7 5.0e7 -3.5e8 -2.8e5 -2.2e4 -2.2e4 -3.3e5\n";
+    }
+    return text;
+  };
+  const std::string gabv = table({"1000", "6000", "9000"});
+  const auto [plain, plain_errors] = sweep_files("", "");
+  const auto [tabled, tabled_errors] = sweep_files(gabv, "");
+  EXPECT_EQ(plain, tabled);
+  EXPECT_THAT(tabled_errors, ::testing::Not(HasSubstr("warning")));
+
+  // A table from 6000 rpm up: one warning naming it.
+  const auto [short_table, warning] = sweep_files(table({"6000", "9000"}), "");
+  EXPECT_THAT(warning, HasSubstr("warning: dan/rotor001.gabv does not cover"));
+
+  const auto [um, um_errors] = sweep_files("", "--units um --pk-pk");
+  const auto metres = csv_rows(plain.at("rotor001.sweep.node8.csv"));
+  const auto micrometres = csv_rows(um.at("rotor001.sweep.node8.csv"));
+  EXPECT_EQ(micrometres[0][5], "semi-major axis [um pk-pk]");
+  ASSERT_EQ(metres.size(), micrometres.size());
+  for (std::size_t r = 1; r < metres.size(); ++r) {
+    EXPECT_NEAR(std::stod(micrometres[r][5]), 2e6 * std::stod(metres[r][5]), 1e-8 * std::stod(micrometres[r][5]));
+    EXPECT_EQ(micrometres[r][6 + 1], metres[r][6 + 1]);  // angles stay
   }
 }
 
