@@ -6,6 +6,7 @@
 #include <string_view>
 #include <system_error>
 
+#include "assessment/amplitude_units.h"
 #include "base/constants.h"
 #include "base/errors.h"
 #include "textio/free_format.h"
@@ -108,8 +109,14 @@ std::optional<SweepTable> read_sweep_table(const std::string& path) {
   SweepTable table;
   std::string line;
   int number = 0;
+  assessment::AmplitudeUnits units;  // of the amplitudes, as the header says
   while (std::getline(in, line)) {
-    if (++number == 1) continue;  // the header
+    if (++number == 1) {
+      const auto named = assessment::units_in_header(line);
+      if (!named) throw ResultReadError(where(path, number) + "expected the header of a sweep table");
+      units = *named;
+      continue;
+    }
     if (line.empty()) continue;
     const std::vector<std::string_view> f = csv_fields(line);
     double v[8] = {0, 0, 0, 0, 0, 0, 0, 0};
@@ -117,12 +124,12 @@ std::optional<SweepTable> read_sweep_table(const std::string& path) {
     for (std::size_t i = 0; ok && i < 8; ++i) ok = parse_csv_number(f[i], v[i]);
     if (!ok) throw ResultReadError(where(path, number) + "expected a row of a sweep table");
     OrbitSummary o;
-    o.amp_x = v[1];
+    o.amp_x = assessment::to_metres_0_peak(v[1], units);
     o.phase_x = v[2];
-    o.amp_y = v[3];
+    o.amp_y = assessment::to_metres_0_peak(v[3], units);
     o.phase_y = v[4];
-    o.ael = v[5];
-    o.bel = v[6];
+    o.ael = assessment::to_metres_0_peak(v[5], units);
+    o.bel = assessment::to_metres_0_peak(v[6], units);
     o.gel = v[7];
     o.whirl = parse_whirl(f[8]);
     table.rpm.push_back(v[0]);

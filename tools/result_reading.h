@@ -24,7 +24,8 @@ OrbitCoefficients fit_orbit(const std::vector<OrbitPoint>& points);
 // missing or a block cannot be read.
 std::map<int, double> read_report_axes(const std::string& path);
 
-// A table written by the sweep, or nothing when the file is missing.
+// A table written by the sweep, or nothing when the file is missing; the
+// amplitudes in metres 0-peak whatever units its header names.
 struct SweepTable {
   std::vector<double> rpm;
   std::vector<OrbitSummary> rows;

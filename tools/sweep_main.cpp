@@ -218,7 +218,12 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "kormalw-sweep: %s: %s\n%s", option, e.what(), kUsage);
     return kBadInput;
   }
-  for (int i = 1; i < argc; ++i) options.text += std::string(" ") + argv[i];
+  // What decides the results, for the log (the number of threads does not).
+  options.text = " --rpm " + speeds;
+  for (const auto& [c, text] : values) {
+    options.text += std::string(c == 'n' ? " --min-rpm " : c == 'm' ? " --mcs " : c == 't' ? " --trip " : " --units ") + text;
+  }
+  if (options.units.peak_to_peak) options.text += " --pk-pk";
   return with_tool_exit_status("kormalw-sweep", [&options] {
     try {
       return run(options);
