@@ -32,6 +32,7 @@ void PageMemory::release() noexcept {
 }
 
 void PageMemory::reserve(std::size_t bytes) {
+  if (bytes == 0) bytes = 1;  // a buffer always has an address
   if (bytes <= size_) return;
   release();
   // Whole huge pages, so that the last one can be a huge page too.

@@ -1,5 +1,7 @@
 // The band solver eliminates within the profile of the band and falls back to
-// complete steps at the first zero pivot or non-finite value. Whatever path it
+// complete steps at the first zero pivot or non-finite value; the streamed
+// solve, which takes the rows one by one and keeps only the upper factor,
+// hands such systems over and must otherwise give the whole solver's bits. Whatever path it
 // takes, its solution must carry the same bits as the plain elimination over
 // all band columns (a zero may differ in sign only, which no printed digit
 // shows; a NaN must stay a NaN). Checked against a literal transcription of
@@ -11,6 +13,7 @@
 #include <bit>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <limits>
 #include <random>
 #include <string>
@@ -19,6 +22,7 @@
 #include "base/arrays.h"
 #include "solver/band_matrix.h"
 #include "solver/band_solve.h"
+#include "solver/streamed_band_solve.h"
 #include "tests/support/literal_band_solve.h"
 
 namespace kormal {
@@ -70,6 +74,39 @@ System random_system(int n, int mband, unsigned seed, double zeros) {
   return s;
 }
 
+// The rows of a system handed out one by one, as a streamed solve takes them.
+class SystemRows : public BandRowSource {
+ public:
+  explicit SystemRows(const System& s) : s_(s) {}
+  void band_row(int r, cplx* row) override {
+    EXPECT_EQ(r, next_++) << "rows out of order";
+    for (int j = 1; j <= s_.mband; ++j) row[j - 1] = s_.a(r, j);
+  }
+
+ private:
+  const System& s_;
+  int next_ = 1;
+};
+
+// The streamed solve of the system: kSolved with the same bits as the solver
+// on the whole band, or kNeedsCompleteSteps.
+StreamedSolve expect_streamed_as_whole(const System& s, const std::string& label) {
+  BandMatrix<cplx> a = s.a;
+  Array1<cplx> whole(s.n);
+  std::copy(s.b.begin(), s.b.end(), whole.data());
+  Array1<cplx> streamed = whole;
+  const bool solved = solve_band_system(s.n, s.mband, a, whole).solved();
+  SystemRows rows(s);
+  StreamedSolveStorage storage;
+  const StreamedSolve outcome = solve_band_rows(s.n, s.mband, rows, streamed, storage);
+  if (outcome == StreamedSolve::kSolved) {
+    EXPECT_TRUE(solved) << label;
+    EXPECT_EQ(std::memcmp(streamed.data(), whole.data(), sizeof(cplx) * static_cast<std::size_t>(s.n)), 0)
+        << label << ": the streamed solution differs in its bits";
+  }
+  return outcome;
+}
+
 // Solves with both and compares; `label` names the case in a failure.
 void expect_same_solution(const System& s, const std::string& label) {
   BandMatrix<cplx> a = s.a;
@@ -97,8 +134,12 @@ TEST(CbandProfile, RegularSystemsWithExactZerosInTheBand) {
   for (const Shape sh : kShapes) {
     for (const double zeros : {0.0, 0.3, 0.8}) {
       const System s = random_system(sh.n, sh.mband, static_cast<unsigned>(sh.n * 31 + sh.mband), zeros);
-      expect_same_solution(s, "n " + std::to_string(sh.n) + " mband " + std::to_string(sh.mband) +
-                                  " zeros " + std::to_string(zeros));
+      const std::string label = "n " + std::to_string(sh.n) + " mband " + std::to_string(sh.mband) +
+                                " zeros " + std::to_string(zeros);
+      expect_same_solution(s, label);
+      EXPECT_EQ(expect_streamed_as_whole(s, label),
+                sh.n > sh.mband ? StreamedSolve::kSolved : StreamedSolve::kNeedsCompleteSteps)
+          << label;
     }
   }
 }
@@ -115,8 +156,10 @@ TEST(CbandProfile, ZeroPivotSwitchesToCompleteSteps) {
         for (int r = std::max(1, k - m); r <= std::min(sh.n, k + gap); ++r) {
           s.a.at(r, k) = cplx(0.0, 0.0);
         }
-        expect_same_solution(s, "zero pivot at " + std::to_string(k) + " mband " +
-                                    std::to_string(sh.mband) + " gap " + std::to_string(gap));
+        const std::string label = "zero pivot at " + std::to_string(k) + " mband " +
+                                  std::to_string(sh.mband) + " gap " + std::to_string(gap);
+        expect_same_solution(s, label);
+        EXPECT_EQ(expect_streamed_as_whole(s, label), StreamedSolve::kNeedsCompleteSteps) << label;
       }
     }
   }
@@ -131,25 +174,35 @@ TEST(CbandProfile, NonFiniteValuesSpreadAsInThePlainElimination) {
     int dr;  // row offset from the middle row
     int dc;  // column offset from that row's diagonal
     cplx value;
+    bool hands_over;  // the streamed solve must leave it to the complete steps
   };
   const Poke pokes[] = {
-      {"inf factor", 2, -2, cplx(kInf, 0.0)},      {"nan factor", 1, -1, cplx(0.0, kNaN)},
-      {"nan pivot", 0, 0, cplx(kNaN, 1.0)},        {"inf pivot", 0, 0, cplx(kInf, kInf)},
-      {"inf upper", 0, 3, cplx(1.0, kInf)},        {"nan upper", -1, 2, cplx(kNaN, kNaN)},
-      {"tiny pivot", 0, 0, cplx(1e-170, -1e-170)}, {"huge pivot", 0, 0, cplx(1e160, 1e160)},
-      {"huge upper", 0, 1, cplx(1e307, 0.0)},
+      {"inf factor", 2, -2, cplx(kInf, 0.0), true},       {"nan factor", 1, -1, cplx(0.0, kNaN), true},
+      {"nan pivot", 0, 0, cplx(kNaN, 1.0), true},         {"inf pivot", 0, 0, cplx(kInf, kInf), true},
+      {"inf upper", 0, 3, cplx(1.0, kInf), false},        {"nan upper", -1, 2, cplx(kNaN, kNaN), false},
+      {"tiny pivot", 0, 0, cplx(1e-170, -1e-170), false}, {"huge pivot", 0, 0, cplx(1e160, 1e160), true},
+      {"huge upper", 0, 1, cplx(1e307, 0.0), false},
   };
   for (const Shape sh : {Shape{40, 15}, Shape{150, 63}}) {
     for (const Poke& poke : pokes) {
       System s = random_system(sh.n, sh.mband, 99u, 0.3);
       const int r = sh.n / 2 + poke.dr;
       s.a.at(r, r + poke.dc) = poke.value;
-      expect_same_solution(s, std::string(poke.what) + " mband " + std::to_string(sh.mband));
+      const std::string label = std::string(poke.what) + " mband " + std::to_string(sh.mband);
+      expect_same_solution(s, label);
+      const StreamedSolve outcome = expect_streamed_as_whole(s, label);
+      // Otherwise it may still hand over (an upper entry can make a later
+      // factor non-finite), which is never wrong.
+      if (poke.hands_over) {
+        EXPECT_EQ(outcome, StreamedSolve::kNeedsCompleteSteps) << label;
+      }
     }
     for (const cplx value : {cplx(kInf, 0.0), cplx(kNaN, 0.0)}) {
       System s = random_system(sh.n, sh.mband, 5u, 0.3);
       s.b[static_cast<std::size_t>(sh.n - 3)] = value;
-      expect_same_solution(s, "non-finite right-hand side mband " + std::to_string(sh.mband));
+      const std::string label = "non-finite right-hand side mband " + std::to_string(sh.mband);
+      expect_same_solution(s, label);
+      EXPECT_EQ(expect_streamed_as_whole(s, label), StreamedSolve::kSolved) << label;
     }
   }
 }

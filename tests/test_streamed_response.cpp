@@ -1,0 +1,224 @@
+// The streamed forced-response solve (bands assembled in row windows, rows of
+// the dynamic stiffness formed as the elimination takes them, only the upper
+// factor kept) against the complete path (whole bands, then the band solver):
+// the same status and the same bits in every amplitude and phase, for any
+// window of rows, narrower than the band too, on the reference cases and on
+// shafts whose numbering gives bands of several widths.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+#include <filesystem>
+#include <limits>
+#include <string>
+#include <vector>
+
+#include "model/preparation.h"
+#include "model/read_case.h"
+#include "response/dynamic_stiffness_rows.h"
+#include "response/forced_response.h"
+#include "solver/streamed_band_solve.h"
+#include "tests/support/case_names.h"
+#include "tests/support/jeffcott.h"
+
+namespace kormal {
+namespace {
+
+namespace fs = std::filesystem;
+
+template <class T>
+bool same_bits(const Array1<T>& a, const Array1<T>& b) {
+  return a.size() == b.size() &&
+         std::memcmp(a.data(), b.data(), sizeof(T) * static_cast<std::size_t>(a.size())) == 0;
+}
+
+// Whether the rows of the model's dynamic stiffness go through the streamed
+// solve to the end (rather than being handed to the complete path).
+bool streams_to_the_end(const RotorModel& model, const PreparedTables& tables, int rows_per_window) {
+  RowWindowStorage windows;
+  StreamedSolveStorage solve;
+  DynamicStiffnessRows rows(model, tables, tables.omega, windows, rows_per_window);
+  Array1<cplx> b(tables.nfree, cplx(1.0, -1.0));
+  return solve_band_rows(tables.nfree, tables.mband, rows, b, solve) == StreamedSolve::kSolved;
+}
+
+// Solves both ways at the model's own speed, the streamed solve with windows
+// of each of `windows` rows (0: the default), and compares. `streamed`: the
+// system is one the streamed solve carries to the end by itself.
+void expect_streamed_as_complete(const RotorModel& model, const std::vector<int>& windows,
+                                 const std::string& label, bool streamed = true) {
+  PreparedTables tables = prepare(model);
+  tables.omega = angular_speed(model.rpm);
+  SolutionVectors complete(model);
+  const BandSolveStatus want = solve_forced_response_completely(model, tables, complete);
+  for (const int rows : windows) {
+    ForcedResponseStorage storage;
+    storage.rows_per_window = rows;
+    SolutionVectors result(model);
+    const BandSolveStatus got = solve_forced_response(model, tables, result, storage);
+    const std::string where = label + ", windows of " + std::to_string(rows) + " rows, mband " +
+                              std::to_string(tables.mband);
+    EXPECT_EQ(streams_to_the_end(model, tables, rows), streamed) << where;
+    EXPECT_EQ(got.kind, want.kind) << where;
+    EXPECT_EQ(got.step, want.step) << where;
+    if (!want.solved()) continue;
+    EXPECT_TRUE(same_bits(result.x1, complete.x1)) << where;
+    EXPECT_TRUE(same_bits(result.amp, complete.amp)) << where;
+  }
+}
+
+struct ReferenceCase {
+  const char* name;
+  const char* folder;  // below the test data, or the example
+  const char* job;
+  bool streamed;  // false: an exact zero pivot, for the complete path
+};
+
+class StreamedOnCase : public ::testing::TestWithParam<ReferenceCase> {};
+
+TEST_P(StreamedOnCase, SameBitsAsTheCompletePath) {
+  const ReferenceCase c = GetParam();
+  const fs::path dir = std::string(c.folder) == "example" ? fs::path(KORMAL_EXAMPLES) / "rotor"
+                                                          : fs::path(KORMAL_TEST_DATA) / "cases" / c.folder;
+  const fs::path before = fs::current_path();
+  fs::current_path(dir);
+  const RotorModel model = read_case(c.job);
+  fs::current_path(before);
+  expect_streamed_as_complete(model, {0, 1, 3, 8, 1000}, c.name, c.streamed);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, StreamedOnCase,
+                         ::testing::Values(ReferenceCase{"smoke", "smoke", "smoke001", true},
+                                           ReferenceCase{"train", "train", "train   ", true},
+                                           ReferenceCase{"zeropivot", "zeropivot", "smoke001", false},
+                                           ReferenceCase{"example", "example", "rotor001", true}),
+                         testing::case_name<ReferenceCase>);
+
+// A stepped shaft of `nelem` elements on two bearings (housing and ground
+// nodes numbered right after their journal), a seal on every 5th node (its
+// ground node numbered right after it) and a disk with an unbalance on every
+// 7th. The shaft nodes are numbered in blocks of `block` taken in reverse
+// order, which widens the band as `block` grows.
+RotorModel numbered_shaft(int nelem, int block) {
+  std::vector<int> seal_nodes, disk_nodes;
+  for (int p = 5; p <= nelem; p += 5) seal_nodes.push_back(p);
+  for (int p = 4; p <= nelem; p += 7) disk_nodes.push_back(p);
+  RotorModel m;
+  m.nelem = nelem;
+  m.nbear = 2;
+  m.nseal = static_cast<int>(seal_nodes.size());
+  m.ndisk = m.nunb = static_cast<int>(disk_nodes.size());
+  m.ityp = 1;
+  m.ntra = 1;
+  m.allocate();
+  m.emod = 2.1e11; m.ro = 7800.0; m.rod = 7800.0; m.pois = 0.3;
+  m.alfa = 0.3; m.beta = 2.0e-5; m.rpm = 4700.0;
+
+  // Shaft positions 1..nelem+1 in numbering order, and the numbers.
+  const int positions = nelem + 1;
+  std::vector<int> order;
+  for (int start = 1; start <= positions; start += block) {
+    for (int p = std::min(start + block - 1, positions); p >= start; --p) order.push_back(p);
+  }
+  std::vector<int> number(static_cast<std::size_t>(positions) + 1), seal_ground(number.size());
+  int housing[2] = {0, 0}, ground[2] = {0, 0};
+  int next = 1;
+  for (const int p : order) {
+    number[static_cast<std::size_t>(p)] = next++;
+    if (std::find(seal_nodes.begin(), seal_nodes.end(), p) != seal_nodes.end()) {
+      seal_ground[static_cast<std::size_t>(p)] = next++;
+    }
+    if (p == 1 || p == positions) {
+      const int b = p == 1 ? 0 : 1;
+      housing[b] = next++;
+      ground[b] = next++;
+    }
+  }
+  for (int k = 1; k <= nelem; ++k) {
+    m.nw(k, 1) = number[static_cast<std::size_t>(k)];
+    m.nw(k, 2) = number[static_cast<std::size_t>(k) + 1];
+    m.l(k) = 0.05;
+    m.dzm(k) = m.dzb(k) = 0.06 + 0.01 * (k % 3);
+    m.dwm(k) = m.dwb(k) = 0.01 * (k % 2);
+  }
+  for (int b = 1; b <= 2; ++b) {
+    m.mp(b) = 40.0 * b;
+    m.nl(b, 1) = number[b == 1 ? 1 : static_cast<std::size_t>(positions)];
+    m.nl(b, 2) = housing[b - 1];
+    m.nf(b, 1) = housing[b - 1];
+    m.nf(b, 2) = ground[b - 1];
+    m.kxx(b) = -1.0e8 * b; m.kxy(b) = 2.0e6; m.kyx(b) = -3.0e6; m.kyy(b) = -1.2e8;
+    m.cxx(b) = -2.0e4; m.cxy(b) = 500.0; m.cyx(b) = 700.0; m.cyy(b) = -2.5e4;
+    m.fkxx(b) = -5.0e8; m.fkxy(b) = 0.0; m.fkyx(b) = 0.0; m.fkyy(b) = -6.0e8;
+    m.fcxx(b) = -1.0e4; m.fcxy(b) = 0.0; m.fcyx(b) = 0.0; m.fcyy(b) = -1.0e4;
+  }
+  for (int k = 1; k <= m.nseal; ++k) {
+    const int p = seal_nodes[static_cast<std::size_t>(k - 1)];
+    m.nu(k, 1) = number[static_cast<std::size_t>(p)];
+    m.nu(k, 2) = seal_ground[static_cast<std::size_t>(p)];
+    m.ukxx(k) = -1.0e6; m.ukxy(k) = 3.0e5; m.ukyx(k) = -3.0e5; m.ukyy(k) = -1.0e6;
+    m.ucxx(k) = -200.0; m.ucxy(k) = 0.0; m.ucyx(k) = 0.0; m.ucyy(k) = -200.0;
+  }
+  for (int k = 1; k <= m.ndisk; ++k) {
+    const int p = disk_nodes[static_cast<std::size_t>(k - 1)];
+    m.nwd(k) = number[static_cast<std::size_t>(p)];
+    m.sdz(k) = 0.3; m.sdw(k) = 0.06; m.gd(k) = 0.04;
+    m.now(k) = m.nwd(k); m.mnw(k) = 1.0e-3 * k; m.rnw(k) = 0.1; m.fi(k) = 40.0 * k;
+  }
+  m.nwtra(1) = m.nwd(1);
+  return m;
+}
+
+TEST(StreamedResponse, BandsOfSeveralWidthsAndWindowsNarrowerThanTheBand) {
+  for (const int block : {1, 2, 3, 5}) {
+    const RotorModel m = numbered_shaft(60, block);
+    expect_streamed_as_complete(m, {0, 1, 2, 5, 13, 40}, "block " + std::to_string(block));
+  }
+}
+
+// A value that is not finite reaches a pivot or a factor: the streamed solve
+// hands the system to the complete path, which spreads it as it always has.
+TEST(StreamedResponse, NonFiniteValuesGiveTheCompletePathsBits) {
+  const double inf = std::numeric_limits<double>::infinity();
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  RotorModel m = numbered_shaft(40, 2);
+  m.kxy(2) = nan;
+  expect_streamed_as_complete(m, {0, 3}, "NaN bearing coefficient", false);
+  m = numbered_shaft(40, 2);
+  m.dzb(17) = 1.0e200;
+  expect_streamed_as_complete(m, {0, 3}, "overflowing stiffness", false);
+  // Only the load is infinite: the streamed solve carries it to the end.
+  m = numbered_shaft(40, 2);
+  m.mnw(3) = inf;
+  expect_streamed_as_complete(m, {0, 3}, "infinite unbalance");
+}
+
+// Too few free degrees of freedom for the band: the complete path's status.
+TEST(StreamedResponse, OrderNotAboveTheBandWidth) {
+  const RotorModel m = numbered_shaft(3, 1);
+  const PreparedTables tables = prepare(m);
+  ASSERT_LE(tables.nfree, tables.mband);
+  expect_streamed_as_complete(m, {0, 1}, "three elements", false);
+}
+
+// One storage solving several speeds and then another model gives what fresh
+// storage gives.
+TEST(StreamedResponse, StorageReusedAcrossSpeedsAndModels) {
+  ForcedResponseStorage storage;
+  for (const int block : {3, 1}) {
+    const RotorModel m = numbered_shaft(50, block);
+    PreparedTables tables = prepare(m);
+    for (const double rpm : {0.0, 1500.0, 9000.0}) {
+      tables.omega = angular_speed(rpm);
+      SolutionVectors reused(m), fresh(m);
+      ASSERT_TRUE(solve_forced_response(m, tables, reused, storage).solved());
+      ASSERT_TRUE(solve_forced_response_completely(m, tables, fresh).solved());
+      EXPECT_TRUE(same_bits(reused.amp, fresh.amp)) << "block " << block << " at " << rpm << " rpm";
+      EXPECT_TRUE(same_bits(reused.x1, fresh.x1)) << "block " << block << " at " << rpm << " rpm";
+    }
+  }
+}
+
+}  // namespace
+}  // namespace kormal
