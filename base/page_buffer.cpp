@@ -2,7 +2,9 @@
 
 #include <sys/mman.h>
 
+#include <algorithm>
 #include <new>
+#include <system_error>
 #include <utility>
 
 namespace kormal {
@@ -11,14 +13,20 @@ namespace {
 constexpr std::size_t kHugePage = std::size_t{2} << 20;
 }
 
-PageMemory::PageMemory(PageMemory&& other) noexcept
-    : data_(std::exchange(other.data_, nullptr)), size_(std::exchange(other.size_, 0)) {}
+PageMemory::PageMemory(PageMemory&& other) noexcept {
+  other.wait_for_pages();
+  data_ = std::exchange(other.data_, nullptr);
+  size_ = std::exchange(other.size_, 0);
+  provided_ = std::exchange(other.provided_, 0);
+}
 
 PageMemory& PageMemory::operator=(PageMemory&& other) noexcept {
   if (this != &other) {
     release();
+    other.wait_for_pages();
     data_ = std::exchange(other.data_, nullptr);
     size_ = std::exchange(other.size_, 0);
+    provided_ = std::exchange(other.provided_, 0);
   }
   return *this;
 }
@@ -26,9 +34,38 @@ PageMemory& PageMemory::operator=(PageMemory&& other) noexcept {
 PageMemory::~PageMemory() { release(); }
 
 void PageMemory::release() noexcept {
+  wait_for_pages();
   if (data_ != nullptr) ::munmap(data_, size_);
   data_ = nullptr;
   size_ = 0;
+  provided_ = 0;
+}
+
+void PageMemory::page_in_ahead(std::size_t bytes) {
+  wait_for_pages();
+  bytes = std::min(bytes, size_);
+  if (bytes <= provided_) return;
+#ifdef MADV_POPULATE_WRITE
+  // In steps of 8 huge pages, so that the caller, filling from the front,
+  // soon finds its pages there.
+  char* const base = static_cast<char*>(data_);
+  const std::size_t from = provided_;
+  try {
+    pager_ = std::thread([base, from, bytes] {
+      constexpr std::size_t kStep = 8 * kHugePage;
+      for (std::size_t at = from; at < bytes; at += kStep) {
+        if (::madvise(base + at, std::min(kStep, bytes - at), MADV_POPULATE_WRITE) != 0) return;
+      }
+    });
+  } catch (const std::system_error&) {
+    return;  // no thread: the caller's own writes fault the pages in
+  }
+  provided_ = bytes;
+#endif
+}
+
+void PageMemory::wait_for_pages() {
+  if (pager_.joinable()) pager_.join();
 }
 
 void PageMemory::reserve(std::size_t bytes) {

@@ -7,6 +7,7 @@
 // solve repeated at many speeds faults its pages once.
 
 #include <cstddef>
+#include <thread>
 #include <type_traits>
 
 namespace kormal {
@@ -26,10 +27,20 @@ class PageMemory {
   void* data() const { return data_; }
   std::size_t size() const { return size_; }
 
+  // Has the system provide the pages of the first `bytes` on a thread of its
+  // own, front to back, while the caller goes on filling the buffer from the
+  // front: the page faults of a first pass overlap the caller's work. Pages
+  // provided before cost nothing. The contents are never touched.
+  void page_in_ahead(std::size_t bytes);
+  // Waits for the pages asked for by page_in_ahead.
+  void wait_for_pages();
+
  private:
   void release() noexcept;
   void* data_ = nullptr;
   std::size_t size_ = 0;
+  std::size_t provided_ = 0;  // bytes from the front whose pages are provided
+  std::thread pager_;
 };
 
 template <class T>
@@ -39,6 +50,8 @@ class PageBuffer {
  public:
   void reserve(std::size_t count) { memory_.reserve(count * sizeof(T)); }
   T* data() const { return static_cast<T*>(memory_.data()); }
+  void page_in_ahead(std::size_t count) { memory_.page_in_ahead(count * sizeof(T)); }
+  void wait_for_pages() { memory_.wait_for_pages(); }
 
  private:
   PageMemory memory_;

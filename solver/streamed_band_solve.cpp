@@ -60,12 +60,14 @@ StreamedSolve solve_band_rows(int n, int mband, BandRowSource& source, Array1<cp
   if (n <= mband) return StreamedSolve::kNeedsCompleteSteps;
   assert(b.size() >= n);
   const int m = (mband - 1) / 2;
-  storage.upper.reserve(static_cast<std::size_t>(n) * static_cast<std::size_t>(m));
+  const std::size_t factor = static_cast<std::size_t>(n) * static_cast<std::size_t>(m);
+  storage.upper.reserve(factor);
+  storage.upper.page_in_ahead(factor);
   cplx* upper = storage.upper.data();
   UpperFactorRows rows(source, upper, m);
-  if (eliminate_in_profile(n, mband, rows, b.data(), storage.window) <= n) {
-    return StreamedSolve::kNeedsCompleteSteps;
-  }
+  const int stop = eliminate_in_profile(n, mband, rows, b.data(), storage.window);
+  storage.upper.wait_for_pages();
+  if (stop <= n) return StreamedSolve::kNeedsCompleteSteps;
   back_substitute(n, mband, upper, b.data());
   return StreamedSolve::kSolved;
 }
