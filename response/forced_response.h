@@ -23,9 +23,11 @@ struct SolutionVectors {
       : fx(model.ndof), fy(model.ndof), x1(model.ndof), amp(model.ndof), el(model.nnode, 3) {}
 };
 
-// Bytes that a solution needs at its peak: the model tables and solution
-// vectors, the three real band matrices (ndof x mband) and the complex dynamic
-// stiffness (nfree x mband) that is formed while they still exist.
+// Bytes that the complete path needs at its peak: the model tables and
+// solution vectors, the three real band matrices (ndof x mband) and the
+// complex dynamic stiffness (nfree x mband) that is formed while they still
+// exist. The streamed solve needs about the upper factor (nfree x m) instead,
+// but may hand a system to the complete path, so a model is refused on this.
 double solution_memory(const RotorModel& model, const PreparedTables& tables);
 
 // Throws InputError when solution_memory exceeds this machine's memory; the

@@ -1,9 +1,11 @@
 #!/usr/bin/env bash
 # Builds the benchmarks (Release, -DKORMAL_BENCH=ON, in build-bench/) and runs
 # them: the band solver against LAPACK's zgbsv, the removal of fixed degrees of
-# freedom, and whole runs of the program on generated cases of 10 000, 100 000
-# and 200 000 shaft elements (time and peak memory). LAPACK, Google Benchmark
-# and GNU time are needed for the benchmarks only, never by the program.
+# freedom, whole runs of the program on generated cases of 10 000 to 1 000 000
+# shaft elements against this machine's lower bound of the same work (time and
+# peak memory), and a speed sweep on one thread and on every core. LAPACK,
+# Google Benchmark and GNU time are needed for the benchmarks only, never by
+# the program.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
@@ -19,8 +21,9 @@ if [ ${#missing[@]} -gt 0 ]; then
 fi
 
 cmake -S . -B build-bench -DCMAKE_BUILD_TYPE=Release -DKORMAL_BENCH=ON -DKORMAL_TESTS=OFF \
-  -DKORMAL_TOOLS=OFF >/dev/null
-cmake --build build-bench -j"$(nproc)" --target kormalw kormal-gencase bench_cband bench_boundary bench_run
+  -DKORMAL_TOOLS=ON >/dev/null
+cmake --build build-bench -j"$(nproc)" --target kormalw kormalw-sweep kormal-gencase kormal-bound \
+  bench_cband bench_boundary bench_run
 
 echo "== band solver against zgbsv (median of 5)"
 build-bench/bench/bench_cband --benchmark_repetitions=5 --benchmark_report_aggregates_only=true \
@@ -30,17 +33,52 @@ build-bench/bench/bench_boundary 2>&1 | grep -E 'Benchmark|BM_'
 echo "== whole runs"
 build-bench/bench/bench_run 2>&1 | grep -E 'Benchmark|BM_'
 
-echo "== whole runs under /usr/bin/time (best of 3)"
-exe="$(pwd)/build-bench/kormalw"
+exe="$(pwd)/build-bench/app/kormalw"
+sweep="$(pwd)/build-bench/tools/kormalw-sweep"
+bound="$(pwd)/build-bench/bench/kormal-bound"
 scratch="$(mktemp -d)"
 trap 'rm -rf "$scratch"' EXIT
-for n in 10000 100000 200000; do
-  build-bench/bench/kormal-gencase "$scratch/c$n" "$n"
+
+# Best of 3 runs of a command in a directory: sets best (seconds) and rss (KiB).
+best_of_3() {
+  local dir="$1"
+  shift
   best=""
   for _ in 1 2 3; do
-    out="$( (cd "$scratch/c$n" && /usr/bin/time -f '%e %M' "$exe" >/dev/null) 2>&1 | tail -1 )" || true
+    out="$( (cd "$dir" && /usr/bin/time -f '%e %M' "$@" >/dev/null 2>/dev/null) 2>&1 | tail -1 )" || true
     t="${out% *}"
     if [ -z "$best" ] || awk "BEGIN{exit !($t < $best)}"; then best="$t"; rss="${out#* }"; fi
   done
-  echo "nelem $n: ${best} s, peak ${rss} KiB"
+}
+
+# The lower bound (kormal-bound): the elimination's flops at the rate of its
+# inner update without fused multiply-add, the upper factor paged in, written
+# and read once, the result files written and the input read.
+echo "== whole runs against the lower bound of the same work (best of 3)"
+declare -A seconds
+for n in 10000 100000 200000 1000000; do
+  build-bench/bench/kormal-gencase "$scratch/c$n" "$n" >/dev/null
+  best_of_3 "$scratch/c$n" "$exe"
+  seconds[$n]="$best"
+  line="$("$bound" "$scratch/c$n")"
+  value() { echo "$line" | tr ' ' '\n' | sed -n "s/^$1=//p"; }
+  awk -v n="$n" -v t="$best" -v rss="$rss" -v lb="$(value lower_bound_s)" -v el="$(value elimination_s)" \
+    -v fa="$(value factor_s)" -v wr="$(value write_s)" -v u="$(value factor_mib)" -v mo="$(value model_mib)" \
+    -v gf="$(value update_gflops)" -v pg="$(value page_in_gbs)" 'BEGIN {
+      printf "nelem %7d: %7.3f s, lower bound %6.3f s (elimination %.3f at %.1f Gflop/s, factor %.3f paged in at %.2f GB/s, output %.3f), time/bound %4.1f; peak %6.0f MiB, upper factor %6.0f MiB, model %5.0f MiB, peak/factor %4.2f, peak/(factor+model) %4.2f\n",
+        n, t, lb, el, gf, fa, pg, wr, t / lb, rss / 1024, u, mo, rss / 1024 / u, rss / 1024 / (u + mo) }'
 done
+awk -v a="${seconds[100000]}" -v b="${seconds[200000]}" 'BEGIN { printf "time at 200 000 / time at 100 000: %.2f\n", b / a }'
+
+echo "== sweep of 20 000 elements over 200 speeds (best of 3)"
+build-bench/bench/kormal-gencase "$scratch/s" 20000 >/dev/null
+best_of_3 "$scratch/s" "$sweep" --rpm 100:20000:100 --jobs 1
+one="$best"
+mkdir -p "$scratch/one"
+cp "$scratch"/s/wyn/* "$scratch/one/"
+cores="$(nproc)"
+best_of_3 "$scratch/s" "$sweep" --rpm 100:20000:100 --jobs "$cores"
+same="files identical"
+diff -r -q "$scratch/one" "$scratch/s/wyn" >/dev/null || same="FILES DIFFER"
+awk -v a="$one" -v b="$best" -v c="$cores" -v same="$same" \
+  'BEGIN { printf "1 thread %.2f s, %d threads %.2f s: speed-up %.1f, %s\n", a, c, b, a / b, same }'
