@@ -33,7 +33,7 @@ build-bench/bench/bench_boundary 2>&1 | grep -E 'Benchmark|BM_'
 echo "== whole runs"
 build-bench/bench/bench_run 2>&1 | grep -E 'Benchmark|BM_'
 
-exe="$(pwd)/build-bench/app/kormalw"
+exe="$(pwd)/build-bench/kormalw"
 sweep="$(pwd)/build-bench/tools/kormalw-sweep"
 bound="$(pwd)/build-bench/bench/kormal-bound"
 scratch="$(mktemp -d)"
