@@ -1,0 +1,21 @@
+"""kormal: the forced unbalance response of a finite-element rotor, the library of
+kormalw for Python.
+
+    import kormal
+    case = kormal.Case.load("examples/rotor")     # a working directory of kormalw
+    r = case.response(6000.0)                      # x, y, major, minor, angle per node
+    nodes, bearings, peaks = case.sweep(range(1000, 12001, 10))
+
+kormal.study.run(client, cases, rpms) spreads many cases and speeds over a Dask
+cluster. Errors: InputError (a case that cannot be read; the message names file
+and line), SolverError (a system the band solver cannot solve), FileError.
+"""
+
+from ._core import FileError, InputError, SolverError
+from .case import Case, Response, Sweep
+try:
+    from . import study  # needs pandas and dask
+except ImportError:  # pragma: no cover
+    pass
+
+__all__ = ["Case", "Response", "Sweep", "InputError", "SolverError", "FileError", "study"]

@@ -1,0 +1,215 @@
+"""A calculation case: read from a case directory, from its input texts, or built in code."""
+
+from collections import namedtuple
+import os
+
+import numpy as np
+
+from . import _core
+from .case_texts import (BEARING_COLUMNS, DISK_COLUMNS, ELEMENT_COLUMNS, FOUNDATION_COLUMNS, INPUT_EXTENSIONS,
+                         OIL_FILM_COLUMNS, SEAL_COEFFICIENT_COLUMNS, SEAL_COLUMNS, UNBALANCE_COLUMNS, case_texts,
+                         check_job_name, job_file_text)
+
+try:
+    import pandas as _pandas
+except ImportError:  # pragma: no cover - pandas is installed with the module
+    _pandas = None
+
+# Model fields readable as attributes of a case (arrays are read-only numpy views
+# of the model, indexed by record number - 1, node tables with 2 columns).
+MODEL_FIELDS = (
+    "job_name", "nelem", "nbear", "ndisk", "nunb", "nseal", "ityp", "nnode", "ndof", "ntra",
+    "emod", "ro", "rod", "pois", "alfa", "beta", "rpm",
+    "nw", "l", "dzm", "dwm", "dzb", "dwb", "nwd", "sdz", "sdw", "gd", "mp", "nl", "nf",
+    "kxx", "kxy", "kyx", "kyy", "cxx", "cxy", "cyx", "cyy",
+    "fkxx", "fkxy", "fkyx", "fkyy", "fcxx", "fcxy", "fcyx", "fcyy",
+    "nu", "ukxx", "ukxy", "ukyx", "ukyy", "ucxx", "ucxy", "ucyx", "ucyy",
+    "now", "mnw", "rnw", "fi", "nwtra",
+)
+
+Sweep = namedtuple("Sweep", ["nodes", "bearings", "peaks"])
+Sweep.__doc__ = """Result of Case.sweep: three tables (pandas DataFrames, or dicts of numpy
+arrays without pandas).
+
+nodes     one row per listed node and speed: node, rpm, amp_x [m 0-peak],
+          phase_x [deg], amp_y, phase_y, major, minor [m 0-peak], angle [deg], whirl
+bearings  the same per bearing (column bearing), journal relative to its housing
+peaks     every peak of every node's semi-major axis: node, rpm (critical speed),
+          peak [m 0-peak], n1, n2 (half-power speeds), af (amplification factor),
+          critically_damped (AF < 2.5), margin (separation margin, %), operating_rpm
+"""
+
+
+class Response:
+    """The forced response at one speed, one entry per node (index node - 1).
+
+    x, y          complex amplitudes [m]: x(t) = Im(x e^{i omega t}), i.e. x.real and
+                  x.imag are the report's A and B (C and D for y)
+    major, minor  semi-axes of the node's vibration ellipse [m] (AEL, BEL)
+    angle         inclination of the major axis [deg] (GEL)
+    A fixed node has zero amplitudes and axes.
+    """
+
+    __slots__ = ("rpm", "x", "y", "major", "minor", "angle")
+
+    def __init__(self, rpm, arrays):
+        self.rpm = rpm
+        for name in ("x", "y", "major", "minor", "angle"):
+            setattr(self, name, arrays[name])
+
+    @property
+    def nodes(self):
+        return np.arange(1, len(self.major) + 1)
+
+    def to_frame(self):
+        """One row per node: node, x, y, major, minor, angle (needs pandas)."""
+        if _pandas is None:
+            raise ImportError("pandas is needed for Response.to_frame")
+        return _pandas.DataFrame({"node": self.nodes, "x": self.x, "y": self.y, "major": self.major,
+                                  "minor": self.minor, "angle": self.angle})
+
+    def __repr__(self):
+        return f"<kormal.Response at {self.rpm:g} rpm, {len(self.major)} nodes>"
+
+
+def _table(columns):
+    return columns if _pandas is None else _pandas.DataFrame(columns)
+
+
+class Case:
+    """A rotor model with its unbalances, as one run of kormalw reads it.
+
+    Build a case in code with the tables described in kormal.case_texts, e.g.
+
+        Case("rotor", elements=[(1, 2, 0.1, 0.05, 0, 0.05, 0), ...],
+             bearings=[(1, 4, 4, 5, 50.0, -1e8, 0, 0, -1e8, -1e3, 0, 0, -1e3,
+                        -1e9, 0, 0, -1e9, 0, 0, 0, 0), ...],
+             unbalances=[(1e-3, 0.1, 0.0, 3)], emod=2.1e11, ro=7850.0, rpm=3000.0)
+
+    or read one with Case.load(directory). Either way the case is held as the
+    texts of its input files and read by the program's own reader, so a case
+    built in code and written out with write() runs in kormalw exactly as here.
+    """
+
+    def __init__(self, name="case", *, elements, bearings, unbalances, disks=None, seals=None, listed=None,
+                 emod, ro, rpm, rod=None, pois=0.3, alfa=0.0, beta=0.0, ityp=0):
+        texts = case_texts(name, elements=elements, bearings=bearings, unbalances=unbalances, disks=disks,
+                           seals=seals, listed=listed, emod=emod, ro=ro, rod=ro if rod is None else rod,
+                           pois=pois, alfa=alfa, beta=beta, rpm=rpm, ityp=ityp)
+        self._set(texts, _core.Model.from_texts(texts["name"], *(texts[e] for e in INPUT_EXTENSIONS)))
+
+    def _set(self, texts, model):
+        self._texts = texts
+        self._model = model
+
+    @classmethod
+    def load(cls, directory):
+        """Reads the case named in DIRECTORY/dan/aanazwa from DIRECTORY/dan/, with the
+        reader and the errors of kormalw (InputError names file and line)."""
+        directory = os.fspath(directory)
+        model = _core.Model.load(directory)
+        texts = {"name": model.job_name}
+        for ext in INPUT_EXTENSIONS:
+            path = os.path.join(directory, "dan", f"{model.job_name}.{ext}")
+            if ext == "gau" and model.nseal == 0 and not os.path.isfile(path):
+                texts[ext] = b""
+                continue
+            with open(path, "rb") as f:
+                texts[ext] = f.read()
+        case = cls.__new__(cls)
+        case._set(texts, model)
+        return case
+
+    @classmethod
+    def from_texts(cls, texts):
+        """A case from the texts of its input files: a dict with the job name under
+        "name" and the bytes of each file under its extension ("wdy", "gab", ...)."""
+        name = check_job_name(texts["name"].rstrip() or texts["name"])
+        texts = {"name": name, **{e: bytes(texts[e]) for e in INPUT_EXTENSIONS}}
+        case = cls.__new__(cls)
+        case._set(texts, _core.Model.from_texts(name, *(texts[e] for e in INPUT_EXTENSIONS)))
+        return case
+
+    @property
+    def texts(self):
+        """The job name and the input texts; what travels to a worker of a study."""
+        return dict(self._texts)
+
+    @property
+    def name(self):
+        return self._texts["name"].rstrip()
+
+    def tables(self):
+        """The keyword arguments that build this case again, with the tables as dicts
+        of numpy columns (copies, free to change): Case(**case.tables()) is the same
+        model, and a variant is one change away."""
+        m = self._model
+        ne, nb, nd, ns = m.nelem, m.nbear, m.ndisk, m.nseal
+
+        def columns(names, arrays):
+            return {n: np.array(a) for n, a in zip(names, arrays)}
+
+        bearing_arrays = [m.nl[:nb, 0], m.nl[:nb, 1], m.nf[:nb, 0], m.nf[:nb, 1], m.mp[:nb]]
+        bearing_arrays += [getattr(m, c)[:nb] for c in OIL_FILM_COLUMNS + FOUNDATION_COLUMNS]
+        seal_arrays = [m.nu[:ns, 0], m.nu[:ns, 1]] + [getattr(m, c)[:ns] for c in SEAL_COEFFICIENT_COLUMNS]
+        return {
+            "name": self.name,
+            "elements": columns(ELEMENT_COLUMNS, [m.nw[:ne, 0], m.nw[:ne, 1], m.l, m.dzm, m.dwm, m.dzb, m.dwb]),
+            "bearings": columns(BEARING_COLUMNS, bearing_arrays),
+            "unbalances": columns(UNBALANCE_COLUMNS, [m.mnw, m.rnw, m.fi, m.now]),
+            "disks": columns(DISK_COLUMNS, [m.nwd[:nd], m.sdz[:nd], m.sdw[:nd], m.gd[:nd]]),
+            "seals": columns(SEAL_COLUMNS, seal_arrays),
+            "listed": np.array(m.nwtra),
+            "emod": m.emod, "ro": m.ro, "rod": m.rod, "pois": m.pois, "alfa": m.alfa, "beta": m.beta,
+            "rpm": m.rpm, "ityp": m.ityp,
+        }
+
+    def write(self, directory):
+        """Writes the case as a working directory of kormalw: DIRECTORY/dan/ with the
+        job file and the five input files, and an empty DIRECTORY/wyn/."""
+        directory = os.fspath(directory)
+        dan = os.path.join(directory, "dan")
+        os.makedirs(dan, exist_ok=True)
+        os.makedirs(os.path.join(directory, "wyn"), exist_ok=True)
+        job_name = self._texts["name"]
+        with open(os.path.join(dan, "aanazwa"), "wb") as f:
+            f.write(job_file_text(job_name))
+        for ext in INPUT_EXTENSIONS:
+            with open(os.path.join(dan, f"{job_name}.{ext}"), "wb") as f:
+                f.write(self._texts[ext])
+        return directory
+
+    def response(self, rpm=None, model="legacy"):
+        """The forced response at RPM (the case's own speed when None)."""
+        rpm = self._model.rpm if rpm is None else float(rpm)
+        return Response(rpm, _core.response(self._model, rpm, model))
+
+    def sweep(self, rpms, nodes=None, jobs=None, model="legacy"):
+        """The response over a list of speeds (sorted, repeats dropped), as the speed
+        sweep tool computes it; NODES default to the case's listed nodes. Returns
+        Sweep(nodes, bearings, peaks)."""
+        speeds = sorted({float(r) for r in rpms})
+        if not speeds:
+            raise ValueError("sweep: no speeds given")
+        node_list = [int(n) for n in (self._model.nwtra if nodes is None else nodes)]
+        for n in node_list:
+            if not 1 <= n <= self._model.nnode:
+                raise ValueError(f"sweep: node {n} is not a node of the model (1..{self._model.nnode})")
+        result = _core.sweep(self._model, speeds, node_list, 0 if jobs is None else int(jobs), model)
+        return Sweep(_table(result["nodes"]), _table(result["bearings"]), _table(result["peaks"]))
+
+    def __getattr__(self, name):
+        if name in MODEL_FIELDS:
+            return getattr(self.__dict__["_model"], name)
+        raise AttributeError(f"'Case' object has no attribute {name!r}")
+
+    def __dir__(self):
+        return sorted(set(super().__dir__()) | set(MODEL_FIELDS))
+
+    def __reduce__(self):
+        return (Case.from_texts, (self._texts,))
+
+    def __repr__(self):
+        m = self._model
+        return (f"<kormal.Case {self.name!r}: {m.nelem} elements, {m.nbear} bearings, {m.ndisk} disks, "
+                f"{m.nunb} unbalances, {m.nseal} seals, {m.rpm:g} rpm>")

@@ -1,0 +1,24 @@
+#pragma once
+// Parts of the Python module kormal._core, each adding its names to the module.
+
+#include <pybind11/pybind11.h>
+
+#include <memory>
+#include <string>
+
+#include "model/model.h"
+
+namespace kormal::python {
+
+// A case as the module holds it: the job name and the model read from its files.
+struct CaseModel {
+  std::string job_name;
+  RotorModel model;
+};
+
+void bind_errors(pybind11::module_& m);
+void bind_model(pybind11::module_& m);
+void bind_response(pybind11::module_& m);
+void bind_sweep(pybind11::module_& m);
+
+}  // namespace kormal::python

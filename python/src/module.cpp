@@ -1,0 +1,14 @@
+// kormal._core: the library of kormalw for Python. The package kormal builds
+// its Case, studies and tables on these few functions.
+
+#include <pybind11/pybind11.h>
+
+#include "bindings.h"
+
+PYBIND11_MODULE(_core, m) {
+  m.doc() = "The rotor model reader and the forced-response solution of kormalw.";
+  kormal::python::bind_errors(m);
+  kormal::python::bind_model(m);
+  kormal::python::bind_response(m);
+  kormal::python::bind_sweep(m);
+}

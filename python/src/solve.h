@@ -1,0 +1,26 @@
+#pragma once
+// The solution of a case for Python: one speed, or a sweep over speeds, each
+// ending in an exception (SolverFailure naming the speed) when the band solver
+// fails. Called with the GIL released: they touch no Python object.
+
+#include <string>
+#include <vector>
+
+#include "model/model.h"
+#include "response/forced_response.h"
+#include "tools/speed_sweep.h"
+
+namespace kormal::python {
+
+// Throws pybind11::value_error unless MODEL_NAME names an element model of the library.
+void require_legacy(const std::string& model_name);
+
+// Assembles and solves the case at RPM into SOLUTION.
+void solve_at(const RotorModel& model, double rpm, SolutionVectors& solution);
+
+// The speed sweep at RPM (ascending) reporting NODES instead of the listed
+// nodes, over JOBS threads (0: as many as the machine has).
+tools::SweepResult sweep_nodes(const RotorModel& model, const std::vector<double>& rpm,
+                               const std::vector<int>& nodes, int jobs);
+
+}  // namespace kormal::python
