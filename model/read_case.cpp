@@ -12,10 +12,14 @@ namespace {
 
 constexpr std::size_t kJobNameLength = 8;
 
+std::string below(const std::string& directory, const std::string& path) {
+  return directory.empty() ? path : directory + "/" + path;
+}
+
 }  // namespace
 
-std::string read_job_name() {
-  InputFile job(kJobFile);
+std::string read_job_name(const std::string& directory) {
+  InputFile job(below(directory, kJobFile));
   for (int i = 0; i < 9; ++i) job.skip_line();
   std::string name = job.read_text(kJobNameLength);
   // A control character (a NUL above all, which would cut the file name short)
@@ -36,14 +40,20 @@ std::string read_job_name() {
   return name;
 }
 
-CaseInputFiles open_case_inputs(const std::string& name) {
-  return CaseInputFiles{InputFile(input_path(name, ".wdy")), InputFile(input_path(name, ".gab")),
-                        InputFile(input_path(name, ".gaf")), InputFile(input_path(name, ".gau")),
-                        InputFile(input_path(name, ".dst"))};
+CaseInputFiles open_case_inputs(const std::string& name, const std::string& directory) {
+  return CaseInputFiles{InputFile(below(directory, input_path(name, ".wdy"))),
+                        InputFile(below(directory, input_path(name, ".gab"))),
+                        InputFile(below(directory, input_path(name, ".gaf"))),
+                        InputFile(below(directory, input_path(name, ".gau"))),
+                        InputFile(below(directory, input_path(name, ".dst")))};
 }
 
-RotorModel read_case(const std::string& job_name) {
-  CaseInputFiles inputs = open_case_inputs(job_name);
+RotorModel read_case(const std::string& job_name, const std::string& directory) {
+  CaseInputFiles inputs = open_case_inputs(job_name, directory);
+  return read_case(inputs);
+}
+
+RotorModel read_case(CaseInputFiles& inputs) {
   RotorModel model;
   read_node_count(inputs.dst, model);
   read_counts(inputs.wdy, model);

@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Installs what building and testing need, when it is not on the machine yet:
-# a C++20 compiler, CMake, GoogleTest and Google Benchmark (Debian packages),
-# and the OpenMP runtime of the compiler, which the companion tools use.
+# a C++20 compiler, CMake, GoogleTest and Google Benchmark, the OpenMP runtime
+# of the compiler, which the companion tools use, and for the Python module
+# kormal pybind11 with the headers of Debian's python3, numpy, pandas, Dask and
+# its distributed scheduler, pytest and matplotlib (Debian packages).
 set -euo pipefail
 missing=()
 command -v cmake >/dev/null 2>&1 || missing+=(cmake)
@@ -10,6 +12,10 @@ command -v g++ >/dev/null 2>&1 || missing+=(g++)
   || ls /usr/lib/*/cmake/GTest/GTestConfig.cmake >/dev/null 2>&1 || missing+=(libgtest-dev libgmock-dev)
 ls /usr/lib/*/cmake/benchmark/benchmarkConfig.cmake >/dev/null 2>&1 || missing+=(libbenchmark-dev)
 ls /usr/lib/*/libgomp.so.1 >/dev/null 2>&1 || missing+=(libgomp1)
+for package in python3-dev python3-pybind11 python3-numpy python3-pandas python3-dask python3-distributed \
+  python3-pytest python3-matplotlib; do
+  dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q 'install ok installed' || missing+=("$package")
+done
 if [ ${#missing[@]} -gt 0 ]; then
   echo "installing: ${missing[*]}"
   export DEBIAN_FRONTEND=noninteractive

@@ -10,7 +10,9 @@
 #include <string>
 
 #include "bindings.h"
+#include "model/case_files.h"
 #include "model/read_case.h"
+#include "textio/input_file.h"
 
 namespace kormal::python {
 namespace {
@@ -71,7 +73,12 @@ void bind_model(py::module_& m) {
          const py::bytes& gau, const py::bytes& dst) {
         auto out = std::make_shared<CaseModel>();
         out->job_name = job_name;
-        out->model = read_case_texts(job_name, CaseTexts{wdy, gab, gaf, gau, dst});
+        auto text = [&job_name](const char* extension, const py::bytes& content) {
+          return InputFile::from_text(input_path(job_name, extension), static_cast<std::string>(content));
+        };
+        CaseInputFiles inputs{text(".wdy", wdy), text(".gab", gab), text(".gaf", gaf), text(".gau", gau),
+                              text(".dst", dst)};
+        out->model = read_case(inputs);
         return out;
       },
       py::arg("job_name"), py::arg("wdy"), py::arg("gab"), py::arg("gaf"), py::arg("gau"), py::arg("dst"),
