@@ -17,6 +17,7 @@ declare -A allowed=(
   [app]="base textio model elements solver response report app"
   [assessment]="base assessment"
   [tools]="base textio model elements solver response report app assessment tools"
+  [python]="base textio model elements solver response report app assessment tools python"
 )
 layers=" ${!allowed[*]} "
 
