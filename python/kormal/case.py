@@ -186,8 +186,8 @@ class Case:
 
     def sweep(self, rpms, nodes=None, jobs=None, model="legacy"):
         """The response over a list of speeds (sorted, repeats dropped), as the speed
-        sweep tool computes it; NODES default to the case's listed nodes. Returns
-        Sweep(nodes, bearings, peaks)."""
+        sweep tool computes it, on JOBS threads (default: one per core); NODES default
+        to the case's listed nodes. Returns Sweep(nodes, bearings, peaks)."""
         speeds = sorted({float(r) for r in rpms})
         if not speeds:
             raise ValueError("sweep: no speeds given")

@@ -30,14 +30,14 @@ void solve_at(const RotorModel& model, double rpm, SolutionVectors& solution) {
 }
 
 tools::SweepResult sweep_nodes(const RotorModel& model, const std::vector<double>& rpm,
-                               const std::vector<int>& nodes, int /*jobs*/) {
+                               const std::vector<int>& nodes, int jobs) {
   // The sweep reports the model's listed nodes: a copy lists the nodes asked for.
   RotorModel listed = model;
   listed.ntra = static_cast<int>(nodes.size());
   listed.nwtra = Array1<int>(listed.ntra);
   for (int j = 1; j <= listed.ntra; ++j) listed.nwtra(j) = nodes[static_cast<std::size_t>(j - 1)];
   try {
-    return tools::sweep(listed, rpm);
+    return tools::sweep(listed, rpm, {}, jobs > 0 ? jobs : tools::default_sweep_jobs());
   } catch (const tools::SweepSolverFailure& e) {
     throw SolverFailure(at_speed(e.what(), e.rpm()));
   }

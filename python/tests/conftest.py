@@ -20,7 +20,7 @@ os.environ["PYTHONPATH"] = os.pathsep.join(
 
 @pytest.fixture(scope="session")
 def kormalw():
-    path = pathlib.Path(os.environ.get("KORMALW", BUILD / "app" / "kormalw"))
+    path = pathlib.Path(os.environ.get("KORMALW", BUILD / "kormalw"))
     if not path.is_file():
         pytest.fail(f"kormalw not found at {path} (set KORMALW or KORMAL_BUILD)")
     return path
