@@ -124,7 +124,7 @@ class Case:
     def from_texts(cls, texts):
         """A case from the texts of its input files: a dict with the job name under
         "name" and the bytes of each file under its extension ("wdy", "gab", ...)."""
-        name = check_job_name(texts["name"].rstrip() or texts["name"])
+        name = check_job_name(texts["name"].rstrip())
         texts = {"name": name, **{e: bytes(texts[e]) for e in INPUT_EXTENSIONS}}
         case = cls.__new__(cls)
         case._set(texts, _core.Model.from_texts(name, *(texts[e] for e in INPUT_EXTENSIONS)))

@@ -98,3 +98,12 @@ def test_a_pickled_case_solves_alike(example_dir):
     copy = pickle.loads(pickle.dumps(case))
     assert copy.name == "rotor001"
     np.testing.assert_array_equal(copy.response().y, case.response().y)
+
+
+def test_a_case_without_seals_needs_no_seal_file(tmp_path):
+    two_bearing_rotor(seal=False).write(tmp_path)
+    (tmp_path / "dan" / "built   .gau").unlink()
+    loaded = kormal.Case.load(tmp_path)
+    assert loaded.nseal == 0 and loaded.texts["gau"] == b""
+    assert loaded.nu.shape == (0, 2)
+    assert loaded.nnode == 10 + 1 + 2 * 2
