@@ -37,7 +37,7 @@ tools::SweepResult sweep_nodes(const RotorModel& model, const std::vector<double
   listed.nwtra = Array1<int>(listed.ntra);
   for (int j = 1; j <= listed.ntra; ++j) listed.nwtra(j) = nodes[static_cast<std::size_t>(j - 1)];
   try {
-    return tools::sweep(listed, rpm, {}, jobs > 0 ? jobs : tools::default_sweep_jobs());
+    return tools::sweep(listed, SpeedTables{}, rpm, {}, jobs > 0 ? jobs : tools::default_sweep_jobs());
   } catch (const tools::SweepSolverFailure& e) {
     throw SolverFailure(at_speed(e.what(), e.rpm()));
   }

@@ -16,7 +16,7 @@ def cores():
 @pytest.mark.skipif(cores() < 2, reason="needs two cores")
 def test_two_threads_solve_two_large_cases_in_about_the_time_of_one():
     cases = [two_bearing_rotor(nelem=8000, name=f"big{i}") for i in range(2)]
-    speeds = [3000.0]
+    speeds = [3000.0 + 100.0 * i for i in range(10)]
 
     def solve(case):
         for rpm in speeds:
