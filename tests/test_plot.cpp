@@ -10,6 +10,7 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -18,6 +19,8 @@
 #include "textio/text_editing.h"
 #include "tests/support/scratch_case.h"
 #include "tools/csv.h"
+#include "tools/deflected_shape.h"
+#include "tools/plots.h"
 #include "tools/result_reading.h"
 #include "tools/shaft_line.h"
 #include "tools/svg.h"
@@ -56,6 +59,53 @@ bool well_formed_xml(const std::vector<fs::path>& files, std::string& how) {
 }
 
 // ---------------------------------------------------------------- pieces
+// The boxes of the texts of an SVG document written by these tools: font size
+// from the class (title 15 px, small 10 px, else 12 px), 0.6 em per character,
+// one em high above the baseline. Rotated captions are not among them.
+struct Box {
+  double left, top, right, bottom;
+  std::string text;
+};
+std::vector<Box> text_boxes(const std::string& svg) {
+  static const std::regex element(
+      R"re(<text(?: class="([^"]*)")? x="([-0-9.]+)" y="([-0-9.]+)"(?: text-anchor="([a-z]+)")?>([^<]*)</text>)re");
+  std::vector<Box> boxes;
+  for (auto it = std::sregex_iterator(svg.begin(), svg.end(), element); it != std::sregex_iterator(); ++it) {
+    const std::smatch& m = *it;
+    const std::string css = m[1], anchor = m[4];
+    std::string content = m[5];
+    for (const auto& [entity, c] : {std::pair{"&amp;", "&"}, {"&lt;", "<"}, {"&gt;", ">"}, {"&quot;", "\""}}) {
+      for (std::size_t at = content.find(entity); at != std::string::npos; at = content.find(entity, at)) {
+        content.replace(at, std::string(entity).size(), c);
+      }
+    }
+    std::size_t characters = 0;
+    for (unsigned char c : content) characters += (c & 0xC0) != 0x80;  // UTF-8 lead bytes
+    const double size = css.find("title") != std::string::npos ? 15 : css.find("small") != std::string::npos ? 10 : 12;
+    const double width = 0.6 * size * static_cast<double>(characters);
+    double left = std::stod(m[2]);
+    if (anchor == "middle") left -= width / 2;
+    if (anchor == "end") left -= width;
+    const double base = std::stod(m[3]);
+    boxes.push_back({left, base - 0.8 * size, left + width, base + 0.2 * size, content});
+  }
+  return boxes;
+}
+
+// The pairs of texts whose boxes overlap, for the message.
+std::string overlapping_texts(const std::string& svg) {
+  const std::vector<Box> b = text_boxes(svg);
+  std::string pairs;
+  for (std::size_t i = 0; i < b.size(); ++i) {
+    for (std::size_t j = i + 1; j < b.size(); ++j) {
+      if (b[i].left < b[j].right && b[j].left < b[i].right && b[i].top < b[j].bottom && b[j].top < b[i].bottom) {
+        pairs += "'" + b[i].text + "' and '" + b[j].text + "'; ";
+      }
+    }
+  }
+  return pairs;
+}
+
 
 TEST(Svg, EscapesTextAndClosesTheDocument) {
   EXPECT_EQ(svg_escape("a<b & \"c\" > d"), "a&lt;b &amp; &quot;c&quot; &gt; d");
@@ -134,6 +184,66 @@ TEST(ShaftLine, PositionsFromTheElementLengths) {
   }
 }
 
+// A resonance at the operating speed itself: the labels of Nc, of the
+// operating speed and of the trip speed, and the speed labels of the polar
+// plot, all fall on one spot and must be kept apart.
+// Node 1 moves on an ellipse x = 2 sin t, y = cos t, the largest; node 2 on
+// the line x = sin t, node 3 on the line y = cos t. The instant is t = 90
+// degrees, where node 1 is at (2, 0): along x, nodes 1 and 2 stand at 2 and 1,
+// node 3 (at its centre then) at 0; node 4 with the opposite sign at -1.
+TEST(DeflectedShape, SignedAlongTheLargestResponseAtItsInstant) {
+  const std::vector<OrbitCoefficients> k{{2, 0, 0, 1}, {1, 0, 0, 0}, {0, 0, 0, 1}, {-1, 0, 0, 0}};
+  const std::vector<double> d = deflection_at_largest(k, {2, 1, 1, 1});
+  ASSERT_EQ(d.size(), 4u);
+  EXPECT_NEAR(std::fabs(d[0]), 2.0, 1e-12);  // the sign of the instant chosen is free,
+  EXPECT_NEAR(d[1] / d[0], 0.5, 1e-12);      // the others follow it
+  EXPECT_NEAR(d[2], 0.0, 1e-12);
+  EXPECT_NEAR(d[3] / d[0], -0.5, 1e-12);
+  EXPECT_EQ(deflection_at_largest({{0, 0, 0, 0}}, {0}), std::vector<double>{0.0});
+}
+
+TEST(Plots, LabelsOfCoincidingSpeedsStayApart) {
+  SweepTable table;
+  for (double n = 5000; n <= 7000; n += 25) {
+    const double r = n / 6000.0;
+    const double a = 1e-5 * r * r / std::hypot(1 - r * r, 0.05 * r);
+    const double phase = std::atan2(0.05 * r, 1 - r * r) * 180.0 / std::acos(-1.0);
+    OrbitSummary o;
+    o.amp_x = o.amp_y = o.ael = o.bel = a;
+    o.phase_x = phase;
+    o.phase_y = phase + 270.0 > 360.0 ? phase - 90.0 : phase + 270.0;
+    table.rpm.push_back(n);
+    table.rows.push_back(o);
+  }
+  SweepMarks marks;
+  marks.operating_rpm = 6000;
+  marks.range = assessment::OperatingRange{6000, 6000, 6020};
+  SummaryPeak peak;
+  peak.place = "node 1";
+  peak.rpm = 6000.0;
+  peak.amplitude = 2e-4;
+  peak.n1 = 5850;
+  peak.n2 = 6150;
+  peak.af = 20;
+  peak.required = 16;
+  peak.side = assessment::Side::kWithin;
+  marks.peaks = {peak};
+  for (const auto& units : {assessment::AmplitudeUnits{}, assessment::AmplitudeUnits{assessment::LengthUnit::kMil, true}}) {
+    const std::string bode = bode_svg("Bode", table, marks, units);
+    EXPECT_GT(text_boxes(bode).size(), 25u);  // ticks, captions, legend and marks all found
+    EXPECT_EQ(overlapping_texts(bode), "");
+    EXPECT_THAT(bode, HasSubstr(">Nop 6000 rpm<"));
+    EXPECT_THAT(bode, HasSubstr(">Nc 6000.0 rpm, AF 20.0<"));
+    EXPECT_THAT(bode, HasSubstr(">trip 6020 rpm<"));
+    EXPECT_EQ(count_of(bode, "<rect class=\"half-power\""), 2u);  // amplitude and phase
+    EXPECT_EQ(count_of(bode, "<rect class=\"margin\""), 2u);
+    const std::string polar = polar_svg("polar", table, marks, units);
+    EXPECT_EQ(overlapping_texts(polar), "");
+    EXPECT_EQ(count_of(polar, "<circle class=\"peak\""), 2u);  // Nc on the x and the y curve
+  }
+  EXPECT_THAT(bode_svg("Bode", table, marks, {assessment::LengthUnit::kMil, true}), HasSubstr("amplitude [mil pk-pk]"));
+}
+
 // ---------------------------------------------------------------- whole runs
 
 class ExamplePlots : public ::testing::Test {
@@ -164,6 +274,13 @@ TEST_F(ExamplePlots, EverySvgIsWellFormedXml) {
   if (how == "none") GTEST_SKIP() << "no XML parser on this machine";
 }
 
+TEST_F(ExamplePlots, NoTwoTextsOverlap) {
+  for (const auto& entry : fs::directory_iterator(run_->root() / "wyn")) {
+    if (entry.path().extension() != ".svg") continue;
+    EXPECT_EQ(overlapping_texts(read_file(entry.path())), "") << entry.path().filename();
+  }
+}
+
 TEST_F(ExamplePlots, OnePathPerOrbit) {
   const std::string svg = result("rotor001.orbits.svg");
   // 5 listed nodes and 2 bearings, all moving: 7 orbits, each with its major
@@ -189,6 +306,9 @@ TEST_F(ExamplePlots, ShapeHasEveryShaftNode) {
   EXPECT_EQ(count_of(svg, "<circle class=\"node\""), 17u);  // 16 elements
   EXPECT_EQ(count_of(svg, "<path class=\"bearing\""), 2u);
   EXPECT_EQ(count_of(svg, "<line class=\"disk\""), 3u);
+  EXPECT_EQ(count_of(svg, "<rect class=\"seal\""), 1u);
+  EXPECT_EQ(count_of(svg, "<path class=\"unbalance\""), 3u);
+  EXPECT_EQ(count_of(svg, "<path class=\"envelope\""), 2u);
 }
 
 TEST_F(ExamplePlots, BodeAndPolarFromTheSweep) {
@@ -198,6 +318,11 @@ TEST_F(ExamplePlots, BodeAndPolarFromTheSweep) {
   EXPECT_EQ(count_of(bode, "<line class=\"operating\""), 2u);
   EXPECT_THAT(bode, HasSubstr("amplitude [m 0-peak]"));
   EXPECT_GE(count_of(bode, "<circle class=\"peak\""), 1u);
+  // The refined critical speed of the summary, its half-power band and the
+  // required margin above the case's 6000 rpm shaded.
+  EXPECT_THAT(bode, ::testing::ContainsRegex(">Nc 62[0-9][0-9]\\.[0-9] rpm, AF 1[0-9]\\.[0-9]<"));
+  EXPECT_EQ(count_of(bode, "<rect class=\"half-power\""), 2u);
+  EXPECT_EQ(count_of(bode, "<rect class=\"margin\""), 2u);
   const std::string polar = result("rotor001.polar.bearing1.svg");
   EXPECT_EQ(count_of(polar, "<path class=\"curve-x\""), 1u);
   EXPECT_EQ(count_of(polar, "<path class=\"curve-y\""), 1u);
@@ -242,6 +367,38 @@ TEST_F(ExamplePlots, EllipseTableRoundsToTheReport) {
     ++checked;
   }
   EXPECT_EQ(checked, 22u);
+}
+
+// Results made from other inputs than dan/ holds now are refused, and so is a
+// sweep that did not complete.
+TEST(PlotProgram, RefusesStaleResults) {
+  ScratchCase run("plot-stale");
+  run.copy_inputs_from(fs::path(KORMAL_EXAMPLES) / "rotor");
+  ASSERT_EQ(run.run(), 0);
+  ASSERT_EQ(run.run(KORMAL_SWEEP_EXE, "--rpm 5000:7000:100"), 0) << run.errors();
+  ASSERT_EQ(run.run(KORMAL_PLOT_EXE, ""), 0) << run.errors();
+
+  // A stiffer first oil film after the run and the sweep.
+  const fs::path gab = run.root() / "dan" / "rotor001.gab";
+  const std::string original = read_file(gab);
+  std::string changed = original;
+  changed.replace(changed.find("-2.0e8"), 6, "-2.6e8");
+  kormal::testing::write_file(gab, changed);
+  EXPECT_EQ(run.run(KORMAL_PLOT_EXE, ""), 2);
+  EXPECT_THAT(run.errors(), HasSubstr("rotor001.tra: the report does not match the input files in dan/"));
+  ASSERT_EQ(run.run(), 0);  // the run again: now the sweep is stale
+  EXPECT_EQ(run.run(KORMAL_PLOT_EXE, ""), 2);
+  EXPECT_THAT(run.errors(), HasSubstr("rotor001.sweep.log: the sweep was made from other input files"));
+  ASSERT_EQ(run.run(KORMAL_SWEEP_EXE, "--rpm 5000:7000:100"), 0);
+  EXPECT_EQ(run.run(KORMAL_PLOT_EXE, ""), 0) << run.errors();
+
+  // A log without its completion line: a sweep that failed after the tables of an earlier one.
+  const fs::path log = run.root() / "wyn" / "rotor001.sweep.log";
+  std::string text = read_file(log);
+  text.erase(text.find(": completed"));
+  kormal::testing::write_file(log, text + "\n");
+  EXPECT_EQ(run.run(KORMAL_PLOT_EXE, ""), 2);
+  EXPECT_THAT(run.errors(), HasSubstr("rotor001.sweep.log: the sweep did not complete"));
 }
 
 TEST(PlotProgram, NeedsTheResultsOfARun) {

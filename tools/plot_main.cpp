@@ -5,13 +5,22 @@
 //                        a sweep NAME.bode.nodeN.svg, NAME.polar.nodeN.svg,
 //                        NAME.bode.bearingK.svg, NAME.polar.bearingK.svg
 //   kormalw-plot --csv   NAME.ellipses.csv: the ellipse of every node
+//   --units m|um|mil, --pk-pk: the units of amplitudes in pictures and table
 //
-// Run in the working directory of the case. Exit status 0 success, 2 bad
-// input, a missing result file or bad arguments, 3 solver failure (--csv).
+// Run in the working directory of the case. Results that do not match the
+// input files in dan/ now are refused: a report whose semi-major axes differ
+// from those of the case solved again, and sweep tables whose log lacks the
+// completion line or holds the fingerprint of other inputs. Exit status 0
+// success, 2 bad input, a missing or stale result file or bad arguments,
+// 3 solver failure.
 
 #include <getopt.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
+#include <map>
+#include <optional>
 #include <new>
 #include <string>
 #include <vector>
@@ -25,11 +34,16 @@
 #include "textio/text_file.h"
 #include "response/forced_response.h"
 #include "tools/csv.h"
+#include "tools/deflected_shape.h"
 #include "tools/ellipse_table.h"
 #include "tools/plots.h"
 #include "tools/result_reading.h"
 #include "tools/shaft_line.h"
+#include "tools/input_fingerprint.h"
+#include "tools/review_options.h"
+#include "tools/speed_list.h"
 #include "tools/sweep_files.h"
+#include "tools/sweep_record.h"
 #include "tools/tool_errors.h"
 
 namespace {
@@ -38,9 +52,11 @@ using namespace kormal;
 using namespace kormal::tools;
 
 constexpr const char* kUsage =
-    "usage: kormalw-plot [--csv]\n"
+    "usage: kormalw-plot [--csv] [--units m|um|mil] [--pk-pk]\n"
     "  without options: SVG plots from the results of kormalw (and kormalw-sweep) in wyn/\n"
-    "  --csv: wyn/NAME.ellipses.csv, the vibration ellipse of every node\n";
+    "  --csv: wyn/NAME.ellipses.csv, the vibration ellipse of every node\n"
+    "  --units, --pk-pk: amplitudes in metres, micrometres or mils, peak-to-peak\n"
+    "                    (default: metres 0-peak)\n";
 
 void write_file(const std::string& path, const std::string& text) {
   TextFile::write_fresh_file(path, text);
@@ -63,7 +79,38 @@ double position_of(const std::vector<ShaftStation>& stations, int node) {
   return 0.0;
 }
 
-void plots(const std::string& name, const RotorModel& model) {
+// The case solved again at its own speed.
+SolutionVectors solved_case(const RotorModel& model) {
+  SolutionVectors solution(model);
+  const BandSolveStatus status = solve_forced_response(model, prepare(model), solution);
+  if (!status.solved()) throw SolverFailure(solver_failure_text(status));
+  return solution;
+}
+
+// Half a unit in the last of the 4 digits of the report's E10.4 field.
+double half_last_digit(double printed) {
+  if (printed == 0.0) return 0.0;
+  return 0.5e-4 * std::pow(10.0, std::floor(std::log10(std::fabs(printed))) + 1.0) * (1.0 + 1e-9);
+}
+
+// Refuses a report whose semi-major axes are not those of the case solved again.
+void require_fresh_run(const std::string& report, const std::map<int, double>& axes,
+                       const SolutionVectors& solution, const RotorModel& model) {
+  for (const auto& [node, printed] : axes) {
+    const double now = node <= model.nnode ? ellipse(node_orbit_coefficients(solution.amp, node)).ael : 0.0;
+    if (!(std::fabs(now - printed) <= half_last_digit(printed) + 1e-300)) {
+      throw ResultReadError(report + ": the report does not match the input files in dan/ (node " +
+                            integer(node) + ": AEL " + number_scientific(printed, 4) + " in the report, " +
+                            number_scientific(now, 4) + " from the inputs); run kormalw again");
+    }
+  }
+}
+
+ShapeMark mark_at(const std::vector<ShaftStation>& stations, const char* letter, int k, int node) {
+  return {concat({letter, integer(k)}), position_of(stations, node)};
+}
+
+void plots(const std::string& name, const RotorModel& model, const assessment::AmplitudeUnits& units) {
   const std::string case_name = trimmed(name);
   const std::string at_speed = " at " + number_shortest(model.rpm) + " rpm";
 
@@ -77,51 +124,67 @@ void plots(const std::string& name, const RotorModel& model) {
                              integer(model.nl(k, 2)), ")"}),
                       orbit_of(bearing_orbit_path(name, k))});
   }
-  write_file(result_path(name, ".orbits.svg"), orbits_svg(case_name + ": orbits" + at_speed, panels));
+  const std::string report = result_path(name, ".tra");
+  const std::map<int, double> axes = read_report_axes(report);
+  const SolutionVectors solution = solved_case(model);
+  require_fresh_run(report, axes, solution, model);
 
-  const std::map<int, double> axes = read_report_axes(result_path(name, ".tra"));
+  // Every sweep table is checked before any file is written.
+  std::vector<std::pair<std::string, std::string>> tables;  // path, place
+  for (int j = 1; j <= model.ntra; ++j) {
+    tables.emplace_back(sweep_node_path(name, model.nwtra(j)), concat({"node ", integer(model.nwtra(j))}));
+  }
+  for (int k = 1; k <= model.nbear; ++k) tables.emplace_back(sweep_bearing_path(name, k), concat({"bearing ", integer(k)}));
+  std::vector<std::pair<std::string, SweepTable>> found;
+  for (const auto& [path, place] : tables) {
+    if (auto table = read_sweep_table(path)) found.emplace_back(place, std::move(*table));
+  }
+  std::optional<SweepRecord> record;
+  if (!found.empty()) {
+    require_fresh_sweep(sweep_log_path(name), fingerprint_of_files(case_input_paths(name)));
+    record = read_sweep_record(sweep_log_path(name));
+  }
+
+  write_file(result_path(name, ".orbits.svg"), orbits_svg(case_name + ": orbits" + at_speed, panels, units));
+
   const std::vector<ShaftStation> stations = shaft_stations(model);
+  std::vector<OrbitCoefficients> k;
   std::vector<double> semi_major;
   for (const ShaftStation& s : stations) {
-    const auto it = axes.find(s.node);
-    semi_major.push_back(it == axes.end() ? 0.0 : it->second);
+    k.push_back(node_orbit_coefficients(solution.amp, s.node));
+    semi_major.push_back(is_fixed_node(k.back()) ? 0.0 : sweep_ellipse(k.back()).ael);
   }
-  std::vector<ShapeMark> bearings, disks;
-  for (int k = 1; k <= model.nbear; ++k) {
-    bearings.push_back({concat({"B", integer(k)}), position_of(stations, model.nl(k, 1))});
-  }
-  for (int k = 1; k <= model.ndisk; ++k) {
-    disks.push_back({concat({"D", integer(k)}), position_of(stations, model.nwd(k))});
-  }
+  ShapeMarks marks;
+  for (int b = 1; b <= model.nbear; ++b) marks.bearings.push_back(mark_at(stations, "B", b, model.nl(b, 1)));
+  for (int d = 1; d <= model.ndisk; ++d) marks.disks.push_back(mark_at(stations, "D", d, model.nwd(d)));
+  for (int s = 1; s <= model.nseal; ++s) marks.seals.push_back(mark_at(stations, "S", s, model.nu(s, 1)));
+  for (int u = 1; u <= model.nunb; ++u) marks.unbalances.push_back(mark_at(stations, "U", u, model.now(u)));
   write_file(result_path(name, ".shape.svg"),
-             shape_svg(case_name + ": deflected shape" + at_speed, stations, semi_major, bearings, disks));
+             shape_svg(case_name + ": deflected shape" + at_speed, stations, deflection_at_largest(k, semi_major),
+                       semi_major, marks, units));
 
   // Bode and polar plots for every table a sweep left.
-  const auto sweep_plots = [&](const std::string& table_path, const std::string& what, const std::string& tag) {
-    const auto table = read_sweep_table(table_path);
-    if (!table) return;
+  const std::vector<SummaryPeak> summary = read_summary_peaks(sweep_summary_path(name));
+  for (const auto& [place, table] : found) {
+    SweepMarks sweep_marks;
+    sweep_marks.operating_rpm = model.rpm;
+    if (record) sweep_marks.range = record->range;
+    for (const SummaryPeak& p : summary) if (p.place == place) sweep_marks.peaks.push_back(p);
+    const bool bearing = place.rfind("bearing", 0) == 0;
+    const std::string what = bearing ? place + " relative to its housing" : place;
+    std::string tag = place;
+    tag.erase(std::remove(tag.begin(), tag.end(), ' '), tag.end());
     write_file(result_path(name, concat({".bode.", tag, ".svg"}).c_str()),
-               bode_svg(concat({case_name, ": ", what, ", Bode plot"}), *table, model.rpm));
+               bode_svg(concat({case_name, ": ", what, ", Bode plot"}), table, sweep_marks, units));
     write_file(result_path(name, concat({".polar.", tag, ".svg"}).c_str()),
-               polar_svg(concat({case_name, ": ", what, ", polar plot"}), *table, model.rpm));
-  };
-  for (int j = 1; j <= model.ntra; ++j) {
-    const int n = model.nwtra(j);
-    sweep_plots(sweep_node_path(name, n), concat({"node ", integer(n)}), concat({"node", integer(n)}));
-  }
-  for (int k = 1; k <= model.nbear; ++k) {
-    sweep_plots(sweep_bearing_path(name, k), concat({"bearing ", integer(k), " relative to its housing"}),
-                concat({"bearing", integer(k)}));
+               polar_svg(concat({case_name, ": ", what, ", polar plot"}), table, sweep_marks, units));
   }
 }
 
 // The case is solved again at its own speed by the routines of the batch run,
 // so that the table holds the full precision of the values the report rounds.
-void ellipses(const std::string& name, const RotorModel& model) {
-  SolutionVectors solution(model);
-  const BandSolveStatus status = solve_forced_response(model, prepare(model), solution);
-  if (!status.solved()) throw SolverFailure(solver_failure_text(status));
-  write_file(result_path(name, ".ellipses.csv"), ellipse_table(solution.amp, model.nnode));
+void ellipses(const std::string& name, const RotorModel& model, const assessment::AmplitudeUnits& units) {
+  write_file(result_path(name, ".ellipses.csv"), ellipse_table(solved_case(model).amp, model.nnode, units));
 }
 
 }  // namespace
@@ -129,16 +192,31 @@ void ellipses(const std::string& name, const RotorModel& model) {
 int main(int argc, char** argv) {
   static const option kOptions[] = {
       {"csv", no_argument, nullptr, 'c'},
+      {"units", required_argument, nullptr, 'u'},
+      {"pk-pk", no_argument, nullptr, 'p'},
       {"help", no_argument, nullptr, 'h'},
       {nullptr, 0, nullptr, 0},
   };
   opterr = 0;  // unknown options are reported below, in the program's words
   bool csv = false;
+  assessment::AmplitudeUnits units;
   for (;;) {
-    const int c = getopt_long(argc, argv, "h", kOptions, nullptr);
+    const int c = getopt_long(argc, argv, ":h", kOptions, nullptr);
     if (c == -1) break;
     if (c == 'c') {
       csv = true;
+    } else if (c == 'p') {
+      units.peak_to_peak = true;
+    } else if (c == 'u') {
+      try {
+        units.unit = parse_units_option(optarg);
+      } catch (const BadArgument& e) {
+        std::fprintf(stderr, "kormalw-plot: %s\n%s", e.what(), kUsage);
+        return kBadInput;
+      }
+    } else if (c == ':') {
+      std::fprintf(stderr, "kormalw-plot: %s needs a value\n%s", argv[optind - 1], kUsage);
+      return kBadInput;
     } else if (c == 'h') {
       std::fputs(kUsage, stdout);
       return kSuccess;
@@ -151,13 +229,13 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "kormalw-plot: unexpected argument '%s'\n%s", argv[optind], kUsage);
     return kBadInput;
   }
-  return with_tool_exit_status("kormalw-plot", [csv] {
+  return with_tool_exit_status("kormalw-plot", [csv, units] {
     const std::string name = read_job_name();
     const RotorModel model = read_case(name);
     if (csv) {
-      ellipses(name, model);
+      ellipses(name, model, units);
     } else {
-      plots(name, model);
+      plots(name, model, units);
     }
     return static_cast<int>(kSuccess);
   });

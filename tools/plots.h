@@ -1,14 +1,20 @@
 #pragma once
 // The pictures: orbits of one run, the deflected shape along the shaft, and
 // Bode and polar plots of a sweep. Each function returns a whole SVG document.
+// Amplitudes are drawn in the units asked for; positions (orbits, the shape)
+// in its length unit.
 
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "assessment/amplitude_units.h"
+#include "assessment/separation_margin.h"
 #include "report/ellipse.h"
 #include "tools/orbit_summary.h"
 #include "tools/result_reading.h"
 #include "tools/shaft_line.h"
+#include "tools/sweep_record.h"
 
 namespace kormal::tools {
 
@@ -19,24 +25,43 @@ struct OrbitPanel {
 
 // One panel per orbit: the orbit as one closed path (class "orbit"), its major
 // axis through the centre and the starting point at t = 0 marked.
-std::string orbits_svg(const std::string& title, const std::vector<OrbitPanel>& panels);
+std::string orbits_svg(const std::string& title, const std::vector<OrbitPanel>& panels,
+                       const assessment::AmplitudeUnits& units = {});
 
 struct ShapeMark {
-  std::string label;  // "B1", "D2"
+  std::string label;  // "B1", "D2", "S1", "U3"
   double z = 0;       // axial position [m]
 };
 
-// Semi-major axis against axial position, bearings and disks marked.
+struct ShapeMarks {
+  std::vector<ShapeMark> bearings, disks, seals, unbalances;
+};
+
+// The deflection of every shaft node [m] at the instant of the largest
+// response, signed along the direction of that response (class "shape"), between
+// the envelope of the semi-major axes (class "envelope"); bearings, disks,
+// seals and unbalances marked.
 std::string shape_svg(const std::string& title, const std::vector<ShaftStation>& stations,
-                      const std::vector<double>& semi_major, const std::vector<ShapeMark>& bearings,
-                      const std::vector<ShapeMark>& disks);
+                      const std::vector<double>& deflection, const std::vector<double>& semi_major,
+                      const ShapeMarks& marks, const assessment::AmplitudeUnits& units = {});
 
-// Amplitude (x, y, semi-major axis) and phase (x, y) against rpm, the
-// operating speed and the peaks of the semi-major axis marked.
-std::string bode_svg(const std::string& title, const SweepTable& table, double operating_rpm);
+// What a Bode or polar plot marks besides the curves.
+struct SweepMarks {
+  double operating_rpm = 0;                          // the case's own speed
+  std::optional<assessment::OperatingRange> range;   // the range the sweep was judged by
+  std::vector<SummaryPeak> peaks;                    // the refined peaks of this place
+};
 
-// The x and y response vectors (amplitude, phase) traced over the speeds,
-// the lowest and highest speed and the one nearest the operating speed labelled.
-std::string polar_svg(const std::string& title, const SweepTable& table, double operating_rpm);
+// Amplitude (x, y, semi-major axis) and phase (x, y) against rpm; the
+// operating range, the half-power band and the required separation margin of
+// every peak shaded, the peaks marked.
+std::string bode_svg(const std::string& title, const SweepTable& table, const SweepMarks& marks,
+                     const assessment::AmplitudeUnits& units = {});
+
+// The x and y response vectors (amplitude, phase) traced over the speeds; the
+// lowest and highest speed, the one nearest the operating speed and the
+// critical speeds labelled.
+std::string polar_svg(const std::string& title, const SweepTable& table, const SweepMarks& marks,
+                      const assessment::AmplitudeUnits& units = {});
 
 }  // namespace kormal::tools

@@ -29,6 +29,13 @@ constexpr const char* kStyle =
     ".curve-a { fill: none; stroke: #c0392b; stroke-width: 1.5; }\n"
     ".operating { stroke: #555; stroke-width: 1; stroke-dasharray: 6 4; }\n"
     ".peak { fill: none; stroke: #c0392b; stroke-width: 1.2; }\n"
+    ".envelope { fill: none; stroke: #7f9fc8; stroke-width: 1; stroke-dasharray: 4 3; }\n"
+    ".seal { fill: #b07d2b; stroke: none; }\n"
+    ".unbalance { fill: #c0392b; stroke: none; }\n"
+    ".range { fill: #000; fill-opacity: 0.10; stroke: none; }\n"
+    ".half-power { fill: #c0392b; fill-opacity: 0.12; stroke: none; }\n"
+    ".margin { fill: #e67e22; fill-opacity: 0.15; stroke: none; }\n"
+    ".trip { stroke: #555; stroke-width: 1; stroke-dasharray: 2 3; }\n"
     "</style>\n";
 
 }  // namespace
