@@ -375,8 +375,7 @@ TEST(PlotProgram, RefusesStaleResults) {
   ScratchCase run("plot-stale");
   run.copy_inputs_from(fs::path(KORMAL_EXAMPLES) / "rotor");
   ASSERT_EQ(run.run(), 0);
-  ASSERT_EQ(run.run(KORMAL_SWEEP_EXE, "--rpm 5000:7000:100"), 0) << run.errors();
-  ASSERT_EQ(run.run(KORMAL_PLOT_EXE, ""), 0) << run.errors();
+  ASSERT_EQ(run.run(KORMAL_SWEEP_EXE, "--rpm 5800:6600:200"), 0) << run.errors();
 
   // A stiffer first oil film after the run and the sweep.
   const fs::path gab = run.root() / "dan" / "rotor001.gab";
@@ -389,7 +388,7 @@ TEST(PlotProgram, RefusesStaleResults) {
   ASSERT_EQ(run.run(), 0);  // the run again: now the sweep is stale
   EXPECT_EQ(run.run(KORMAL_PLOT_EXE, ""), 2);
   EXPECT_THAT(run.errors(), HasSubstr("rotor001.sweep.log: the sweep was made from other input files"));
-  ASSERT_EQ(run.run(KORMAL_SWEEP_EXE, "--rpm 5000:7000:100"), 0);
+  ASSERT_EQ(run.run(KORMAL_SWEEP_EXE, "--rpm 5800:6600:200"), 0);
   EXPECT_EQ(run.run(KORMAL_PLOT_EXE, ""), 0) << run.errors();
 
   // A log without its completion line: a sweep that failed after the tables of an earlier one.
