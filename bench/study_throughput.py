@@ -2,13 +2,14 @@
 """Throughput of a study of 1 000 (case, speed) tasks on 1, 2, 4 and 8 local
 worker processes of a Dask cluster, one thread each; prints the speed-up.
 
-    PYTHONPATH=build/python /usr/bin/python3 bench/study_throughput.py [--nelem 500]
+    PYTHONPATH=build/python /usr/bin/python3 bench/study_throughput.py [--nelem 4000]
 
 The cases are sample rotors of NELEM elements (10 stiffness variants) solved at
 100 speeds, each task one case at one speed.
 """
 
 import argparse
+import logging
 import time
 
 import numpy as np
@@ -20,7 +21,7 @@ from kormal.sample import two_bearing_rotor
 
 def main():
     parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
-    parser.add_argument("--nelem", type=int, default=500, help="shaft elements of each case")
+    parser.add_argument("--nelem", type=int, default=4000, help="shaft elements of each case")
     parser.add_argument("--cases", type=int, default=10)
     parser.add_argument("--speeds", type=int, default=100)
     parser.add_argument("--workers", default="1,2,4,8")
@@ -39,7 +40,8 @@ def main():
     print(f"{'workers':>8} {'time [s]':>9} {'tasks/s':>8} {'speed-up':>9}")
     base = None
     for n in (int(w) for w in args.workers.split(",")):
-        with LocalCluster(n_workers=n, threads_per_worker=1, dashboard_address=None) as cluster, \
+        with LocalCluster(n_workers=n, threads_per_worker=1, dashboard_address=None,
+                          silence_logs=logging.CRITICAL) as cluster, \
                 Client(cluster) as client:
             client.run(lambda: __import__("kormal"))  # module loaded before the clock starts
             start = time.perf_counter()
