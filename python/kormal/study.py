@@ -70,7 +70,8 @@ def run(client, cases, rpms, *, nodes=None, block=None, model="legacy"):
     block   speeds per task (default: about four tasks per worker)
     """
     items = _labelled(cases)
-    n_speeds = len({float(r) for r in rpms})
+    rpms = [float(r) for r in rpms]
+    n_speeds = len(set(rpms))
     if block is None:
         workers = 1 if client is None else len(client.scheduler_info()["workers"])
         block = _default_block(n_speeds, len(items), workers)
