@@ -1,0 +1,36 @@
+#include "modal/modal_solver.h"
+
+#include "modal/dense_quadratic.h"
+#include "modal/shift_invert.h"
+
+namespace kormal::modal {
+
+EigenStatus solve_modes(const QuadraticProblem& problem, const std::vector<NodeDofs>& shaft_nodes,
+                        const ModalSettings& settings, ModalResult& result) {
+  result = ModalResult{};
+  const int n = problem.size();
+  // Conjugates count twice in the iteration; a few more than wanted keep the
+  // lowest ones among the converged even where overdamped modes intervene.
+  ShiftInvertSettings iteration;
+  iteration.count = 2 * settings.count + 6;
+  const bool fits_iteration = iteration.count + 2 <= 2 * n;
+  bool dense = settings.solver == SolverChoice::dense ||
+               (settings.solver == SolverChoice::automatic && n <= settings.dense_limit) ||
+               !fits_iteration;
+  if (settings.solver == SolverChoice::arnoldi && !fits_iteration) return EigenStatus::too_small;
+
+  EigenResult eigen;
+  const EigenStatus status = dense ? solve_dense(problem, eigen)
+                                   : solve_shift_invert(problem, iteration, eigen);
+  if (status != EigenStatus::ok) return status;
+  ModeSelection selection;
+  selection.count = settings.count;
+  selection.max_frequency = settings.max_frequency;
+  selection.rigid_frequency = rigid_body_limit(problem);
+  result.modes = mode_table(eigen, shaft_nodes, selection);
+  result.infinite = eigen.infinite;
+  result.dense = dense;
+  return EigenStatus::ok;
+}
+
+}  // namespace kormal::modal

@@ -1,0 +1,110 @@
+#include "modal/shift_invert.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstddef>
+#include <vector>
+
+#include <Eigen/Core>
+#include <Spectra/GenEigsRealShiftSolver.h>
+
+#include "modal/band_lu.h"
+#include "modal/infinite_count.h"
+
+namespace kormal::modal {
+namespace {
+
+// y = (A - sigma B)^-1 B x for A = [0 I; -K -D], B = [I 0; 0 M]:
+//   y1 = -P(sigma)^-1 (M (x2 + sigma x1) + D x1),  y2 = x1 + sigma y1.
+class ShiftInvertOperator {
+ public:
+  using Scalar = double;
+
+  explicit ShiftInvertOperator(const QuadraticProblem& p)
+      : p_(p), n_(p.size()), work_(static_cast<std::size_t>(p.size())),
+        dx_(static_cast<std::size_t>(p.size())) {}
+
+  Eigen::Index rows() const { return 2 * static_cast<Eigen::Index>(n_); }
+  Eigen::Index cols() const { return rows(); }
+
+  void set_shift(double sigma) {
+    sigma_ = sigma;
+    factored_ = lu_.factor(p_, sigma);
+  }
+  bool factored() const { return factored_; }
+
+  void perform_op(const double* x, double* y) const {
+    const double* x1 = x;
+    const double* x2 = x + n_;
+    for (int i = 0; i < n_; ++i) y[i] = x2[i] + sigma_ * x1[i];
+    band_multiply(p_.mass, y, work_.data());
+    band_multiply(p_.damping, x1, dx_.data());
+    for (int i = 0; i < n_; ++i) y[i] = -(work_[static_cast<std::size_t>(i)] + dx_[static_cast<std::size_t>(i)]);
+    lu_.solve(y);
+    for (int i = 0; i < n_; ++i) y[n_ + i] = x1[i] + sigma_ * y[i];
+  }
+
+ private:
+  const QuadraticProblem& p_;
+  int n_;
+  double sigma_ = 0.0;
+  bool factored_ = false;
+  ShiftedBandLU lu_;
+  mutable std::vector<double> work_;
+  mutable std::vector<double> dx_;
+};
+
+}  // namespace
+
+double default_shift(const QuadraticProblem& problem) {
+  double kmax = 0.0;
+  double mmax = 0.0;
+  for (int i = 0; i < problem.size(); ++i) {
+    kmax = std::max(kmax, std::fabs(problem.stiffness.at(i, i)));
+    mmax = std::max(mmax, std::fabs(problem.mass.at(i, i)));
+  }
+  if (kmax == 0.0 || mmax == 0.0) return -1.0;
+  return -1e-6 * std::sqrt(kmax / mmax);
+}
+
+EigenStatus solve_shift_invert(const QuadraticProblem& problem, const ShiftInvertSettings& settings,
+                               EigenResult& result) {
+  result = EigenResult{};
+  const Eigen::Index n2 = 2 * static_cast<Eigen::Index>(problem.size());
+  const Eigen::Index nev = settings.count;
+  if (nev < 1 || nev + 2 > n2) return EigenStatus::too_small;
+  const Eigen::Index ncv = std::min(n2, std::max(2 * nev + 1, Eigen::Index{20}));
+
+  // A shift that happens to be an eigenvalue (an overdamped mode) is moved
+  // away geometrically.
+  ShiftInvertOperator op(problem);
+  double sigma = default_shift(problem);
+  constexpr int kShiftTries = 8;
+  for (int t = 0; t < kShiftTries; ++t) {
+    op.set_shift(sigma);
+    if (op.factored()) break;
+    sigma *= 3.7;
+  }
+  if (!op.factored()) return EigenStatus::singular_shift;
+
+  Spectra::GenEigsRealShiftSolver<ShiftInvertOperator> eigs(op, nev, ncv, sigma);
+  eigs.init();
+  eigs.compute(Spectra::SortRule::LargestMagn, settings.max_iterations, settings.tolerance);
+  if (eigs.info() != Spectra::CompInfo::Successful) return EigenStatus::no_convergence;
+
+  const Eigen::VectorXcd values = eigs.eigenvalues();
+  const Eigen::MatrixXcd vectors = eigs.eigenvectors();
+  const int n = problem.size();
+  for (Eigen::Index j = 0; j < values.size(); ++j) {
+    if (values[j].imag() < 0.0) continue;
+    Eigenpair e;
+    e.lambda = values[j];
+    e.shape.resize(static_cast<std::size_t>(n));
+    for (int i = 0; i < n; ++i) e.shape[static_cast<std::size_t>(i)] = vectors(i, j);
+    result.pairs.push_back(std::move(e));
+  }
+  result.infinite = infinite_eigenvalue_count(problem);
+  return EigenStatus::ok;
+}
+
+}  // namespace kormal::modal

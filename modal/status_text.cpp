@@ -1,0 +1,24 @@
+#include "modal/quadratic_problem.h"
+
+namespace kormal::modal {
+
+const char* status_text(EigenStatus status) {
+  switch (status) {
+    case EigenStatus::ok:
+      return "solved";
+    case EigenStatus::singular_pencil:
+      return "the free vibration problem is singular for every eigenvalue (a degree of freedom "
+             "without mass, damping and stiffness)";
+    case EigenStatus::singular_shift:
+      return "the dynamic stiffness at the shift is singular for every shift tried";
+    case EigenStatus::no_convergence:
+      return "the Arnoldi iteration did not converge";
+    case EigenStatus::too_small:
+      return "too few degrees of freedom for the Arnoldi iteration";
+    case EigenStatus::lapack_failure:
+      return "the dense generalised eigenvalue routine failed";
+  }
+  return "unknown status";
+}
+
+}  // namespace kormal::modal
