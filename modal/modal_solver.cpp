@@ -26,7 +26,7 @@ EigenStatus solve_modes(const QuadraticProblem& problem, const std::vector<NodeD
   ModeSelection selection;
   selection.count = settings.count;
   selection.max_frequency = settings.max_frequency;
-  selection.rigid_frequency = rigid_body_limit(problem);
+  selection.rigid_frequency = rigid_body_limit(problem, dense);
   result.modes = mode_table(eigen, shaft_nodes, selection);
   result.infinite = eigen.infinite;
   result.dense = dense;

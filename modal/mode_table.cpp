@@ -62,8 +62,9 @@ Mode classified(const Eigenpair& e, const std::vector<NodeDofs>& nodes, double r
 
 }  // namespace
 
-double rigid_body_limit(const QuadraticProblem& problem) {
-  return -default_shift(problem);
+double rigid_body_limit(const QuadraticProblem& problem, bool dense) {
+  constexpr double kSlowest = 1e-3;
+  return dense ? std::max(kSlowest, 1e-7 * frequency_scale(problem)) : kSlowest;
 }
 
 std::vector<Mode> mode_table(const EigenResult& result, const std::vector<NodeDofs>& shaft_nodes,

@@ -19,8 +19,10 @@ struct ModeSelection {
 std::vector<Mode> mode_table(const EigenResult& result, const std::vector<NodeDofs>& shaft_nodes,
                              const ModeSelection& selection);
 
-// The modulus below which an eigenvalue counts as zero: a millionth of
-// sqrt(max K_ii / max M_ii).
-double rigid_body_limit(const QuadraticProblem& problem);
+// The modulus below which an eigenvalue counts as zero [rad/s]: 1e-3 (a
+// period of nearly two hours), or for the dense solver, whose zero
+// eigenvalues carry an error of about sqrt(eps) times the frequency scale of
+// the mesh, 1e-7 times that scale when it is larger.
+double rigid_body_limit(const QuadraticProblem& problem, bool dense);
 
 }  // namespace kormal::modal

@@ -27,7 +27,10 @@ class ShiftInvertOperator {
   Eigen::Index rows() const { return 2 * static_cast<Eigen::Index>(n_); }
   Eigen::Index cols() const { return rows(); }
 
+  // The solver sets the shift again on construction: the factors of the
+  // same shift are kept.
   void set_shift(double sigma) {
+    if (factored_ && sigma == sigma_) return;
     sigma_ = sigma;
     factored_ = lu_.factor(p_, sigma);
   }
@@ -56,15 +59,15 @@ class ShiftInvertOperator {
 
 }  // namespace
 
-double default_shift(const QuadraticProblem& problem) {
+double frequency_scale(const QuadraticProblem& problem) {
   double kmax = 0.0;
   double mmax = 0.0;
   for (int i = 0; i < problem.size(); ++i) {
     kmax = std::max(kmax, std::fabs(problem.stiffness.at(i, i)));
     mmax = std::max(mmax, std::fabs(problem.mass.at(i, i)));
   }
-  if (kmax == 0.0 || mmax == 0.0) return -1.0;
-  return -1e-6 * std::sqrt(kmax / mmax);
+  if (kmax == 0.0 || mmax == 0.0) return 1.0;
+  return std::sqrt(kmax / mmax);
 }
 
 EigenStatus solve_shift_invert(const QuadraticProblem& problem, const ShiftInvertSettings& settings,
@@ -75,15 +78,21 @@ EigenStatus solve_shift_invert(const QuadraticProblem& problem, const ShiftInver
   if (nev < 1 || nev + 2 > n2) return EigenStatus::too_small;
   const Eigen::Index ncv = std::min(n2, std::max(2 * nev + 1, Eigen::Index{20}));
 
-  // A shift that happens to be an eigenvalue (an overdamped mode) is moved
-  // away geometrically.
+  // The shift 0 keeps the convergence independent of the mesh: the wanted
+  // eigenvalues are the ones of smallest modulus. A singular K gets a shift
+  // far below the elastic modes instead (at most 1 rad/s), moved away
+  // geometrically should it hit an eigenvalue (an overdamped mode).
   ShiftInvertOperator op(problem);
-  double sigma = default_shift(problem);
-  constexpr int kShiftTries = 8;
-  for (int t = 0; t < kShiftTries; ++t) {
-    op.set_shift(sigma);
-    if (op.factored()) break;
-    sigma *= 3.7;
+  double sigma = 0.0;
+  op.set_shift(sigma);
+  if (!op.factored()) {
+    sigma = -std::min(1.0, 1e-6 * frequency_scale(problem));
+    constexpr int kShiftTries = 8;
+    for (int t = 0; t < kShiftTries; ++t) {
+      op.set_shift(sigma);
+      if (op.factored()) break;
+      sigma *= 3.7;
+    }
   }
   if (!op.factored()) return EigenStatus::singular_shift;
 

@@ -1,7 +1,8 @@
 #pragma once
-// The eigenvalues of (lambda^2 M + lambda D + K) x = 0 nearest a small
-// negative real shift, by shift-invert Arnoldi iterations (Spectra) on the
-// first-order form. One operator application costs two band products and one
+// The eigenvalues of (lambda^2 M + lambda D + K) x = 0 nearest zero, by
+// shift-invert Arnoldi iterations (Spectra) on the first-order form: the
+// shift is 0 (P(0) = K) unless K is singular (a rotor free to move as a
+// rigid body), then a small negative one. One operator application costs two band products and one
 // solve with the band LU of P(sigma): time and memory grow linearly with the
 // number of degrees of freedom for a fixed band width.
 
@@ -21,8 +22,8 @@ struct ShiftInvertSettings {
 EigenStatus solve_shift_invert(const QuadraticProblem& problem, const ShiftInvertSettings& settings,
                                EigenResult& result);
 
-// The shift used: a millionth of the scale sqrt(max K_ii / max M_ii), well
-// below any elastic mode and away from the zero eigenvalues of free rotors.
-double default_shift(const QuadraticProblem& problem);
+// The scale sqrt(max K_ii / max M_ii) [rad/s], of the order of the highest
+// natural frequency of the mesh; 1 when K or M has no diagonal.
+double frequency_scale(const QuadraticProblem& problem);
 
 }  // namespace kormal::modal

@@ -16,8 +16,9 @@ declare -A allowed=(
   [report]="base textio model elements solver response report"
   [app]="base textio model elements solver response report app"
   [assessment]="base assessment"
-  [tools]="base textio model elements solver response report app assessment tools"
-  [python]="base textio model elements solver response report app assessment tools python"
+  [modal]="base textio model elements solver response modal"
+  [tools]="base textio model elements solver response report app assessment modal tools"
+  [python]="base textio model elements solver response report app assessment modal tools python"
 )
 layers=" ${!allowed[*]} "
 

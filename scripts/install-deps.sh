@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs what building and testing need, when it is not on the machine yet:
 # a C++20 compiler, CMake, GoogleTest and Google Benchmark, the OpenMP runtime
-# of the compiler, which the companion tools use, and for the Python module
+# of the compiler, which the companion tools use, for the modal companion
+# (never for kormalw itself) Eigen, Spectra and LAPACK, and for the Python module
 # kormal pybind11 with the headers of Debian's python3, numpy, pandas, Dask and
 # its distributed scheduler, pytest and matplotlib (Debian packages).
 set -euo pipefail
@@ -12,6 +13,9 @@ command -v g++ >/dev/null 2>&1 || missing+=(g++)
   || ls /usr/lib/*/cmake/GTest/GTestConfig.cmake >/dev/null 2>&1 || missing+=(libgtest-dev libgmock-dev)
 ls /usr/lib/*/cmake/benchmark/benchmarkConfig.cmake >/dev/null 2>&1 || missing+=(libbenchmark-dev)
 ls /usr/lib/*/libgomp.so.1 >/dev/null 2>&1 || missing+=(libgomp1)
+[ -f /usr/include/eigen3/Eigen/Core ] || missing+=(libeigen3-dev)
+[ -f /usr/include/Spectra/GenEigsRealShiftSolver.h ] || missing+=(libspectra-dev)
+ls /usr/lib/*/liblapack.so >/dev/null 2>&1 || missing+=(liblapack-dev)
 for package in python3-dev python3-pybind11 python3-numpy python3-pandas python3-dask python3-distributed \
   python3-pytest python3-matplotlib; do
   dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q 'install ok installed' || missing+=("$package")

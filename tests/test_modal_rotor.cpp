@@ -1,0 +1,313 @@
+// Modes of rotor models built from the program's own element matrices and
+// assembly, against closed forms of beam and rotor theory.
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <functional>
+#include <numbers>
+#include <vector>
+
+#include "modal/critical_speeds.h"
+#include "modal/reduced_rotor.h"
+#include "modal/speed_scan.h"
+#include "modal/stability.h"
+#include "model/preparation.h"
+
+namespace kormal::modal {
+namespace {
+
+constexpr double kPi = std::numbers::pi;
+
+// A straight shaft of `elements` equal elements on nodes 1..elements+1, no
+// bearings: the supports are given as fixed degrees of freedom.
+struct Shaft {
+  int elements = 20;
+  double length = 2.0;     // [m]
+  double diameter = 0.01;  // [m], solid
+  double e = 2.1e11;
+  double rho = 7850.0;
+  double alfa = 0.0;
+  double beta = 0.0;
+  int ityp = 0;
+  bool massless = false;   // no mass diameters (the rotary inertia stays with rho)
+  struct Disk {
+    int node;
+    double outer, inner, thickness;
+  };
+  std::vector<Disk> disks;
+
+  RotorModel model() const {
+    RotorModel m;
+    m.nelem = elements;
+    m.ndisk = static_cast<int>(disks.size());
+    m.ityp = ityp;
+    m.allocate();
+    m.emod = e;
+    m.ro = rho;
+    m.rod = rho;
+    m.pois = 0.3;
+    m.alfa = alfa;
+    m.beta = beta;
+    for (int k = 1; k <= elements; ++k) {
+      m.nw(k, 1) = k;
+      m.nw(k, 2) = k + 1;
+      m.l(k) = length / elements;
+      m.dzm(k) = massless ? 0.0 : diameter;
+      m.dzb(k) = diameter;
+    }
+    for (int k = 1; k <= m.ndisk; ++k) {
+      const Disk& d = disks[static_cast<std::size_t>(k - 1)];
+      m.nwd(k) = d.node;
+      m.sdz(k) = d.outer;
+      m.sdw(k) = d.inner;
+      m.gd(k) = d.thickness;
+    }
+    return m;
+  }
+};
+
+// Fixed degrees of freedom (global numbers) in place of supports.
+ReducedRotor reduced(const RotorModel& model, std::vector<int> fixed) {
+  std::sort(fixed.begin(), fixed.end());
+  PreparedTables t;
+  t.nfix = static_cast<int>(fixed.size());
+  t.nfree = model.ndof - t.nfix;
+  t.mband = band_width(model);
+  t.nok = Array1<int>(t.nfix);
+  for (int i = 1; i <= t.nfix; ++i) t.nok(i) = fixed[static_cast<std::size_t>(i - 1)];
+  return reduce_rotor(model, t);
+}
+
+std::vector<int> pinned_ends(int last_node) {
+  return {1, 3, 4 * last_node - 3, 4 * last_node - 1};
+}
+
+ModalResult modes(const ReducedRotor& rotor, double omega, int count,
+                  SolverChoice solver = SolverChoice::dense) {
+  ModalSettings s;
+  s.count = count;
+  s.solver = solver;
+  const SpeedModes m = modes_at(rotor, omega, s);
+  EXPECT_EQ(m.status, EigenStatus::ok);
+  return m.result;
+}
+
+double area(double d) { return kPi * d * d / 4.0; }
+double second_moment(double d) { return kPi * d * d * d * d / 64.0; }
+
+TEST(ModalRotor, SimplySupportedShaftBendingFrequenciesEachTwiceAtRest) {
+  Shaft shaft;  // slender (L/D = 200): rotary inertia below 1e-4 of mode 3
+  const ReducedRotor rotor = reduced(shaft.model(), pinned_ends(shaft.elements + 1));
+  const ModalResult r = modes(rotor, 0.0, 6);
+  ASSERT_EQ(r.modes.size(), 6u);
+  const double ei = shaft.e * second_moment(shaft.diameter);
+  const double rho_a = shaft.rho * area(shaft.diameter);
+  for (int n = 1; n <= 3; ++n) {
+    const double w = std::pow(n * kPi / shaft.length, 2) * std::sqrt(ei / rho_a);
+    for (int plane = 0; plane < 2; ++plane) {
+      EXPECT_NEAR(r.modes[static_cast<std::size_t>(2 * (n - 1) + plane)].frequency, w, 2e-4 * w) << n;
+    }
+  }
+}
+
+TEST(ModalRotor, ProportionalDampingOfTheShaftGivesItsDampingRatio) {
+  Shaft shaft;
+  shaft.alfa = 2.0;
+  shaft.beta = 2.0e-5;
+  const ReducedRotor rotor = reduced(shaft.model(), pinned_ends(shaft.elements + 1));
+  const ModalResult r = modes(rotor, 0.0, 6);
+  ASSERT_EQ(r.modes.size(), 6u);
+  for (const Mode& m : r.modes) {
+    const double wn = std::abs(m.lambda);  // undamped natural frequency
+    EXPECT_NEAR(m.damping_ratio, shaft.alfa / (2.0 * wn) + shaft.beta * wn / 2.0, 1e-9);
+  }
+}
+
+// A disk of mass m at mid-span of a massless simply supported shaft:
+// w = sqrt(k / m), k = 48 EI / L^3, the flexibility grown by the shear term
+// Phi / 4 of the Timoshenko elements (Phi of an element of length L / 2).
+struct JeffcottCase {
+  const char* name;
+  int ityp;
+};
+class Jeffcott : public ::testing::TestWithParam<JeffcottCase> {};
+
+TEST_P(Jeffcott, FirstFrequencyIsRootOfStiffnessOverMass) {
+  Shaft shaft;
+  shaft.elements = 2;
+  shaft.length = 1.0;
+  shaft.diameter = 0.1;  // D / (2 Le) = 0.1: the shear branch of the Timoshenko element
+  shaft.rho = 0.0;       // massless shaft; the disk takes its own density
+  shaft.ityp = GetParam().ityp;
+  shaft.disks = {{2, 0.5, 0.1, 0.05}};
+  RotorModel model = shaft.model();
+  model.rod = 7800.0;
+  const ReducedRotor rotor = reduced(model, pinned_ends(3));
+  const ModalResult r = modes(rotor, 0.0, 2);
+  ASSERT_EQ(r.modes.size(), 2u);
+  const double m = kPi * model.rod * (0.5 * 0.5 - 0.1 * 0.1) * 0.05 / 4.0;
+  const double ei = shaft.e * second_moment(shaft.diameter);
+  double flex = std::pow(shaft.length, 3) / (48.0 * ei);
+  if (shaft.ityp == 1) {
+    const double nu1 = 1.0 + model.pois;
+    const double kappa = 6.0 * nu1 * nu1 / (1.0 + 6.0 * nu1 * nu1);
+    const double phi = 6.0 * nu1 * std::pow(shaft.diameter / (shaft.length / 2.0), 2) / kappa;
+    flex *= 1.0 + phi / 4.0;
+  }
+  const double w = std::sqrt(1.0 / (flex * m));
+  EXPECT_NEAR(r.modes[0].frequency, w, 1e-9 * w);
+  EXPECT_NEAR(r.modes[1].frequency, w, 1e-9 * w);
+  // Every degree of freedom but the disk's four is massless: two infinite
+  // eigenvalues for each of the other four free ones.
+  EXPECT_EQ(r.infinite, 2 * (rotor.size() - 4));
+}
+
+INSTANTIATE_TEST_SUITE_P(Theories, Jeffcott,
+                         ::testing::Values(JeffcottCase{"bernoulli", 0}, JeffcottCase{"timoshenko", 1}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// A disk at the free end of a clamped shaft without mass diameters: per whirl
+// direction the tip deflection u and slope z obey
+//   (k11 - w^2 M11) u + (k12 - w^2 M12) z = 0
+//   (k12 - w^2 M12) u + (k22 - w^2 M22 - s g Omega w) z = 0,
+// k from the cantilever (12EI/L^3, -6EI/L^2, 4EI/L), M the disk (m, J) plus
+// the rotary inertia of the shaft element (rho I / 30L (36, -3L, 4L^2)),
+// g Omega the disk's gyroscopic coefficient. In the legacy element model the
+// gyroscopic matrix carries the sign that lowers the forward branch: s = +1
+// for forward, -1 for backward whirl.
+double tip_root(double speed, int s, double lo, double hi) {
+  const double length = 0.3, d = 0.02, e = 2.1e11, rho = 7850.0;
+  const double outer = 0.4, thickness = 0.05;
+  const double ei = e * second_moment(d);
+  const double k11 = 12.0 * ei / std::pow(length, 3), k12 = -6.0 * ei / (length * length), k22 = 4.0 * ei / length;
+  const double rot = rho * second_moment(d) / (30.0 * length);
+  const double m = kPi * rho * outer * outer * thickness / 4.0;
+  const double radius2 = outer * outer / 4.0;
+  const double m11 = m + 36.0 * rot, m12 = -3.0 * length * rot;
+  const double m22 = m * radius2 / 2.0 + 4.0 * length * length * rot;
+  const double g = m * (radius2 / 4.0 + thickness * thickness / 12.0);
+  const auto f = [&](double w) {
+    const double a = k11 - w * w * m11, b = k12 - w * w * m12, c = k22 - w * w * m22 - s * g * speed * w;
+    return a * c - b * b;
+  };
+  for (int i = 0; i < 200; ++i) {
+    const double mid = 0.5 * (lo + hi);
+    ((f(lo) > 0.0) == (f(mid) > 0.0) ? lo : hi) = mid;
+  }
+  return 0.5 * (lo + hi);
+}
+
+TEST(ModalRotor, OverhungDiskSplitsIntoForwardAndBackwardWhirlAsTheSpeedGrows) {
+  Shaft shaft;
+  shaft.elements = 1;
+  shaft.length = 0.3;
+  shaft.diameter = 0.02;
+  shaft.massless = true;
+  shaft.disks = {{2, 0.4, 0.0, 0.05}};
+  const ReducedRotor rotor = reduced(shaft.model(), {1, 2, 3, 4});
+  double previous_split = 0.0;
+  for (double speed : {0.0, 300.0, 1000.0, 3000.0}) {
+    const ModalResult r = modes(rotor, speed, 4);
+    ASSERT_EQ(r.modes.size(), 4u);
+    // The lowest root of each direction: both below the first translational
+    // frequency of the disk without tilt.
+    const double forward = tip_root(speed, +1, 1.0, 180.0);
+    const double backward = tip_root(speed, -1, 1.0, 180.0);
+    // In the legacy element model the forward branch lies below the backward one.
+    const Mode& f = r.modes[0];
+    const Mode& b = r.modes[1];
+    EXPECT_NEAR(f.frequency, forward, 1e-7 * forward) << speed;
+    EXPECT_NEAR(b.frequency, backward, 1e-7 * backward) << speed;
+    if (speed > 0.0) {
+      EXPECT_EQ(f.kind, ModeKind::forward) << speed;
+      EXPECT_EQ(b.kind, ModeKind::backward) << speed;
+      EXPECT_GT(backward - forward, previous_split);
+      previous_split = backward - forward;
+    }
+  }
+}
+
+// Two equal planes of mass m and stiffness k coupled by D = Omega G,
+// G(x, y) = g = -G(y, x) (hand-built, one node): the forward branch
+// w = (g Omega + r) / 2m meets the 1x line at Omega = sqrt(k / (m - g)), the
+// backward one at sqrt(k / (m + g)).
+ReducedRotor gyroscopic_pair(double m, double k, double g, double c = 0.0) {
+  ReducedRotor r;
+  r.mass = RealBand(2, 1);
+  r.damping = RealBand(2, 1);
+  r.gyroscopic = RealBand(2, 1);
+  r.stiffness = RealBand(2, 1);
+  for (int i = 0; i < 2; ++i) {
+    r.mass.ref(i, i) = m;
+    r.stiffness.ref(i, i) = k;
+    r.damping.ref(i, i) = c;
+  }
+  r.gyroscopic.ref(0, 1) = g;
+  r.gyroscopic.ref(1, 0) = -g;
+  r.reduced = {-1, 0, -1, 1, -1};  // one node: x, slope x (fixed), y, slope y (fixed)
+  r.shaft_nodes = {1};
+  r.shaft_dofs = {NodeDofs{0, -1, 1, -1}};
+  return r;
+}
+
+TEST(ModalRotor, CriticalSpeedsOfGyroscopicPairMatchClosedForm) {
+  const double m = 2.0, k = 8.0e5, g = 0.5;
+  const ReducedRotor rotor = gyroscopic_pair(m, k, g);
+  ModalSettings settings;
+  settings.count = 2;
+  std::vector<double> rpm;
+  for (double v = 0.0; v <= 12000.0; v += 1000.0) rpm.push_back(v);
+  const auto omega = [](double v) { return v * kPi / 30.0; };
+  const std::vector<SpeedModes> scan = scan_speeds(rotor, rpm, +omega, settings, 2);
+  const std::vector<CriticalSpeed> critical = critical_speeds(rotor, scan, settings, 2);
+  ASSERT_EQ(critical.size(), 2u);
+  const double backward = std::sqrt(k / (m + g)), forward = std::sqrt(k / (m - g));
+  EXPECT_NEAR(critical[0].omega, backward, 1e-8 * backward);
+  EXPECT_EQ(critical[0].at.kind, ModeKind::backward);
+  EXPECT_NEAR(critical[1].omega, forward, 1e-8 * forward);
+  EXPECT_EQ(critical[1].at.kind, ModeKind::forward);
+  EXPECT_NEAR(critical[1].at.frequency, critical[1].omega, 1e-8 * forward);
+}
+
+// m z'' + c z' + (k - iQ) z = 0 for z = x + iy with k_xy = Q, k_yx = -Q: the
+// forward mode reaches zero damping at w = sqrt(k / m), Q0 = c sqrt(k / m).
+TEST(ModalRotor, CrossCouplingThresholdOfADampedPairIsDampingTimesFrequency) {
+  const double m = 2.0, k = 8.0e5, c = 120.0;
+  const ReducedRotor rotor = gyroscopic_pair(m, k, 0.0, c);
+  ModalSettings settings;
+  settings.count = 2;
+  const StabilityScan scan = stability_scan(rotor, 1, 0.0, settings, 11, 2);
+  ASSERT_TRUE(scan.q0.has_value());
+  const double q0 = c * std::sqrt(k / m);
+  EXPECT_NEAR(*scan.q0, q0, 1e-8 * q0);
+  ASSERT_GE(scan.points.size(), 2u);
+  EXPECT_GT(scan.points.front().log_dec, 0.0);
+  EXPECT_LT(scan.points.back().log_dec, 0.0);
+}
+
+// The two solvers on a longer shaft with disks, damping and gyroscopic terms
+// (a few hundred degrees of freedom keep the dense reference within seconds).
+TEST(ModalRotor, DenseAndArnoldiSolversAgree) {
+  Shaft shaft;
+  shaft.elements = 70;
+  shaft.length = 3.0;
+  shaft.diameter = 0.08;
+  shaft.alfa = 1.0;
+  shaft.beta = 1.0e-5;
+  shaft.disks = {{21, 0.5, 0.08, 0.06}, {50, 0.4, 0.08, 0.05}};
+  const ReducedRotor rotor = reduced(shaft.model(), pinned_ends(shaft.elements + 1));
+  const ModalResult dense = modes(rotor, 900.0, 8, SolverChoice::dense);
+  const ModalResult arnoldi = modes(rotor, 900.0, 8, SolverChoice::arnoldi);
+  ASSERT_EQ(dense.modes.size(), 8u);
+  ASSERT_EQ(arnoldi.modes.size(), 8u);
+  EXPECT_FALSE(arnoldi.dense);
+  for (std::size_t j = 0; j < 8; ++j) {
+    EXPECT_NEAR(arnoldi.modes[j].lambda.real(), dense.modes[j].lambda.real(), 1e-7 * std::abs(dense.modes[j].lambda));
+    EXPECT_NEAR(arnoldi.modes[j].lambda.imag(), dense.modes[j].lambda.imag(), 1e-7 * std::abs(dense.modes[j].lambda));
+    EXPECT_EQ(arnoldi.modes[j].kind, dense.modes[j].kind) << j;
+  }
+}
+
+}  // namespace
+}  // namespace kormal::modal

@@ -1,0 +1,110 @@
+// kormalw-modal run as a user runs it: on the example case against the peak
+// of the speed sweep, the same files whatever the number of threads, and its
+// answers to arguments it cannot use.
+
+#include <gtest/gtest.h>
+
+#ifdef KORMAL_MODAL_BUILT
+
+#include <cmath>
+#include <cstdlib>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "tests/support/scratch_case.h"
+#include "tools/csv.h"
+
+namespace kormal::tools {
+namespace {
+
+using kormal::testing::ScratchCase;
+
+const std::string kExample = std::string(KORMAL_EXAMPLES) + "/rotor";
+
+std::vector<std::vector<std::string>> rows_of(const std::string& text) {
+  std::vector<std::vector<std::string>> rows;
+  std::size_t start = 0;
+  while (start < text.size()) {
+    const std::size_t end = text.find('\n', start);
+    std::vector<std::string> fields;
+    for (std::string_view f : csv_fields(std::string_view(text).substr(start, end - start))) fields.emplace_back(f);
+    rows.push_back(fields);
+    start = end + 1;
+  }
+  return rows;
+}
+
+TEST(ModalTool, CriticalSpeedOfTheExampleLiesAtThePeakOfTheSweep) {
+  ScratchCase c("modal-critical");
+  c.copy_inputs_from(kExample);
+  ASSERT_EQ(c.run(KORMAL_MODAL_EXE, "--rpm 5000:7500:250 --jobs 2"), 0) << c.errors();
+  ASSERT_EQ(c.run(KORMAL_SWEEP_EXE, "--rpm 5800:6700:10"), 0) << c.errors();
+  const auto files = c.results();
+  const auto critical = rows_of(files.at("rotor001.critical.csv"));
+  ASSERT_EQ(critical.front(), (std::vector<std::string>{"mode", "critical_rpm", "frequency_hz", "log_dec", "whirl"}));
+  // The unbalance drives forward whirl: its peak belongs to the forward mode.
+  double forward_rpm = 0.0;
+  for (std::size_t i = 1; i < critical.size(); ++i) {
+    if (critical[i][4] == "forward") forward_rpm = std::stod(critical[i][1]);
+  }
+  ASSERT_GT(forward_rpm, 0.0);
+  const auto peaks = rows_of(files.at("rotor001.sweep.peaks.csv"));
+  ASSERT_GT(peaks.size(), 1u);
+  for (std::size_t i = 1; i < peaks.size(); ++i) {
+    const double peak = std::stod(peaks[i][1]);
+    EXPECT_NEAR(peak, forward_rpm, 0.015 * forward_rpm) << "node " << peaks[i][0];
+  }
+}
+
+TEST(ModalTool, FilesDoNotDependOnTheNumberOfThreads) {
+  std::map<std::string, std::string> first;
+  for (const char* jobs : {"1", "3"}) {
+    ScratchCase c("modal-jobs");
+    c.copy_inputs_from(kExample);
+    ASSERT_EQ(c.run(KORMAL_MODAL_EXE, std::string("--rpm 0:12000:1500 --ucs 1e7:1e9:4 --stability 12 --jobs ") + jobs), 0)
+        << c.errors();
+    const auto files = c.results();
+    for (const char* name : {"rotor001.modes.csv", "rotor001.critical.csv", "rotor001.campbell.svg",
+                             "rotor001.shapes.csv", "rotor001.shapes.svg", "rotor001.ucs.csv", "rotor001.ucs.svg",
+                             "rotor001.stability.csv"}) {
+      ASSERT_TRUE(files.count(name)) << name;
+    }
+    if (first.empty()) {
+      first = files;
+      EXPECT_EQ(rows_of(files.at("rotor001.modes.csv")).front(),
+                (std::vector<std::string>{"rpm", "mode", "frequency_hz", "damping_ratio", "log_dec", "whirl"}));
+      EXPECT_EQ(rows_of(files.at("rotor001.modes.csv")).size(), 1u + 9u * 10u);  // 9 speeds, 10 modes
+    } else {
+      EXPECT_EQ(files, first);
+    }
+  }
+}
+
+TEST(ModalTool, RefusesArgumentsItCannotUse) {
+  struct Case {
+    const char* arguments;
+    const char* message;
+  };
+  const Case cases[] = {
+      {"--model textbook", "not available"},
+      {"--model other", "expected legacy or textbook"},
+      {"--modes 0", "--modes"},
+      {"--ucs 1e9:1e6", "KMIN < KMAX"},
+      {"--rpm 10:5:1", "--rpm"},
+      {"--stability 5", "not a shaft node"},  // a ground node
+      {"--jobs", "needs a value"},
+      {"extra", "unexpected argument"},
+  };
+  for (const Case& k : cases) {
+    ScratchCase c("modal-bad");
+    c.copy_inputs_from(kExample);
+    EXPECT_EQ(c.run(KORMAL_MODAL_EXE, k.arguments), 2) << k.arguments;
+    EXPECT_NE(c.errors().find(k.message), std::string::npos) << k.arguments << ": " << c.errors();
+  }
+}
+
+}  // namespace
+}  // namespace kormal::tools
+
+#endif
