@@ -12,7 +12,7 @@ namespace kormal::modal {
 
 struct ShiftInvertSettings {
   int count = 20;          // eigenvalues wanted, conjugates counted separately
-  double tolerance = 1e-10;
+  double tolerance = 1e-8;
   int max_iterations = 1000;
 };
 

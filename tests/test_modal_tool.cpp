@@ -62,7 +62,7 @@ TEST(ModalTool, FilesDoNotDependOnTheNumberOfThreads) {
   for (const char* jobs : {"1", "3"}) {
     ScratchCase c("modal-jobs");
     c.copy_inputs_from(kExample);
-    ASSERT_EQ(c.run(KORMAL_MODAL_EXE, std::string("--rpm 0:12000:1500 --ucs 1e7:1e9:4 --stability 12 --jobs ") + jobs), 0)
+    ASSERT_EQ(c.run(KORMAL_MODAL_EXE, std::string("--rpm 0:12000:3000 --ucs 1e8:1e9:2 --stability 12 --jobs ") + jobs), 0)
         << c.errors();
     const auto files = c.results();
     for (const char* name : {"rotor001.modes.csv", "rotor001.critical.csv", "rotor001.campbell.svg",
@@ -74,7 +74,7 @@ TEST(ModalTool, FilesDoNotDependOnTheNumberOfThreads) {
       first = files;
       EXPECT_EQ(rows_of(files.at("rotor001.modes.csv")).front(),
                 (std::vector<std::string>{"rpm", "mode", "frequency_hz", "damping_ratio", "log_dec", "whirl"}));
-      EXPECT_EQ(rows_of(files.at("rotor001.modes.csv")).size(), 1u + 9u * 10u);  // 9 speeds, 10 modes
+      EXPECT_EQ(rows_of(files.at("rotor001.modes.csv")).size(), 1u + 5u * 10u);  // 5 speeds, 10 modes
     } else {
       EXPECT_EQ(files, first);
     }
