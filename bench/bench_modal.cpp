@@ -18,6 +18,7 @@
 #include <system_error>
 
 #include "bench/case_generator.h"
+#include "bench/scratch_dir.h"
 #include "modal/modal_solver.h"
 #include "modal/reduced_rotor.h"
 #include "model/preparation.h"
@@ -28,26 +29,11 @@ namespace {
 namespace fs = std::filesystem;
 using namespace kormal;
 
-class Scratch {
- public:
-  Scratch() {
-    std::string pattern = (fs::temp_directory_path() / "kormal-bench-modal-XXXXXX").string();
-    if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("no scratch directory");
-    root_ = pattern;
-  }
-  ~Scratch() {
-    std::error_code ec;
-    fs::remove_all(root_, ec);
-  }
-  const fs::path& root() const { return root_; }
-
- private:
-  fs::path root_;
-};
+using ScratchDir = kormal::bench::ScratchDir;
 
 // The reduced rotor of a generated case, read through the case files as a run reads them.
 modal::ReducedRotor generated_rotor(int nelem, double& omega) {
-  static Scratch scratch;
+  static ScratchDir scratch;
   bench::CaseShape shape;
   shape.nelem = nelem;
   // One rotor meshed ever finer: its lowest modes, and with them the number

@@ -19,31 +19,16 @@
 #include <system_error>
 
 #include "bench/case_generator.h"
+#include "bench/scratch_dir.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-// Scratch directory of the generated cases, removed at the end of the program.
-class Scratch {
- public:
-  Scratch() {
-    std::string pattern = (fs::temp_directory_path() / "kormal-bench-XXXXXX").string();
-    if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("no scratch directory");
-    root_ = pattern;
-  }
-  ~Scratch() {
-    std::error_code ec;
-    fs::remove_all(root_, ec);
-  }
-  const fs::path& root() const { return root_; }
+using ScratchDir = kormal::bench::ScratchDir;
 
- private:
-  fs::path root_;
-};
-
-Scratch& scratch() {
-  static Scratch s;
+ScratchDir& scratch() {
+  static ScratchDir s;
   return s;
 }
 

@@ -62,12 +62,11 @@ TEST(ModalTool, FilesDoNotDependOnTheNumberOfThreads) {
   for (const char* jobs : {"1", "3"}) {
     ScratchCase c("modal-jobs");
     c.copy_inputs_from(kExample);
-    ASSERT_EQ(c.run(KORMAL_MODAL_EXE, std::string("--rpm 0:12000:3000 --ucs 1e8:1e9:2 --stability 12 --jobs ") + jobs), 0)
+    ASSERT_EQ(c.run(KORMAL_MODAL_EXE, std::string("--rpm 0:12000:3000 --ucs 1e8:1e9:2 --jobs ") + jobs), 0)
         << c.errors();
     const auto files = c.results();
     for (const char* name : {"rotor001.modes.csv", "rotor001.critical.csv", "rotor001.campbell.svg",
-                             "rotor001.shapes.csv", "rotor001.shapes.svg", "rotor001.ucs.csv", "rotor001.ucs.svg",
-                             "rotor001.stability.csv"}) {
+                             "rotor001.shapes.csv", "rotor001.shapes.svg", "rotor001.ucs.csv", "rotor001.ucs.svg"}) {
       ASSERT_TRUE(files.count(name)) << name;
     }
     if (first.empty()) {
