@@ -49,12 +49,15 @@ TEST(ModalTool, CriticalSpeedOfTheExampleLiesAtThePeakOfTheSweep) {
     if (critical[i][4] == "forward") forward_rpm = std::stod(critical[i][1]);
   }
   ASSERT_GT(forward_rpm, 0.0);
-  const auto peaks = rows_of(files.at("rotor001.sweep.peaks.csv"));
-  ASSERT_GT(peaks.size(), 1u);
-  for (std::size_t i = 1; i < peaks.size(); ++i) {
-    const double peak = std::stod(peaks[i][1]);
-    EXPECT_NEAR(peak, forward_rpm, 0.015 * forward_rpm) << "node " << peaks[i][0];
+  // The sweep's refined peaks of every listed node and bearing.
+  const auto summary = rows_of(files.at("rotor001.sweep.summary.csv"));
+  int peaks = 0;
+  for (std::size_t i = 1; i < summary.size(); ++i) {
+    if (summary[i][1] != "critical speed") continue;
+    ++peaks;
+    EXPECT_NEAR(std::stod(summary[i][2]), forward_rpm, 0.015 * forward_rpm) << summary[i][0];
   }
+  EXPECT_GT(peaks, 0);
 }
 
 TEST(ModalTool, FilesDoNotDependOnTheNumberOfThreads) {
