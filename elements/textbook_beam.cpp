@@ -1,7 +1,6 @@
 #include "elements/textbook_beam.h"
 
-#include <numbers>
-
+#include "base/constants.h"
 #include "elements/beam_stiffness.h"
 
 namespace kormal {
@@ -17,7 +16,7 @@ constexpr int kXPlane[4] = {1, 2, 5, 6};
 constexpr int kYPlane[4] = {3, 4, 7, 8};
 
 // The same block in both planes, nothing between them.
-void place_both_planes(const PlaneBlock& b, const ShaftElement& e, ElementMatrix8& out) {
+void place_both_planes(const PlaneBlock& b, const BeamElement& beam, ElementMatrix8& out) {
   out.clear();
   for (int i = 0; i < 4; ++i) {
     for (int j = 0; j < 4; ++j) {
@@ -25,7 +24,7 @@ void place_both_planes(const PlaneBlock& b, const ShaftElement& e, ElementMatrix
       out.em(kYPlane[i], kYPlane[j]) = b[i][j];
     }
   }
-  set_two_node_indices(out, e.first_node, e.second_node);
+  set_two_node_indices(out, beam.node_a, beam.node_b);
 }
 
 // Rotary inertia block of the cross-section rotations, rho I / ((1+phi)^2 L)
@@ -48,7 +47,7 @@ void rotary_block(double rho_i, double len, double phi, PlaneBlock& b) {
 }
 
 double annulus_area(double outer, double inner) {
-  return std::numbers::pi * (outer * outer - inner * inner) / 4.0;
+  return kPi * (outer * outer - inner * inner) / 4.0;
 }
 
 }  // namespace
@@ -60,17 +59,17 @@ double hollow_shear_coefficient(double pois, double outer, double inner) {
   return 6.0 * (1.0 + pois) * s / ((7.0 + 6.0 * pois) * s + (20.0 + 12.0 * pois) * m2);
 }
 
-double timoshenko_shear_parameter(const ShaftElement& e, double pois) {
+double timoshenko_shear_parameter(const BeamElement& beam, double pois) {
   // 12 E I / (kappa G A L^2) with G = E / (2 (1+nu)) is 24 (1+nu) (I/A) / (kappa L^2),
   // and I/A of an annulus is (D^2 + d^2)/16: finite even for a section of no area.
-  const double kappa = hollow_shear_coefficient(pois, e.outer, e.inner);
-  const double i_over_a = (e.outer * e.outer + e.inner * e.inner) / 16.0;
-  return 24.0 * (1.0 + pois) * i_over_a / (kappa * e.length * e.length);
+  const double kappa = hollow_shear_coefficient(pois, beam.dzb, beam.dwb);
+  const double i_over_a = (beam.dzb * beam.dzb + beam.dwb * beam.dwb) / 16.0;
+  return 24.0 * (1.0 + pois) * i_over_a / (kappa * beam.length * beam.length);
 }
 
-void textbook_beam_stiffness(const ShaftElement& e, double emod, double phi, ElementMatrix8& out) {
-  const double len = e.length;
-  const double f = emod * section_moment(e.outer, e.inner) / ((1.0 + phi) * len * len * len);
+void textbook_beam_stiffness(const BeamElement& beam, double emod, double phi, ElementMatrix8& out) {
+  const double len = beam.length;
+  const double f = emod * section_moment(beam.dzb, beam.dwb) / ((1.0 + phi) * len * len * len);
   const double k1 = 12.0 * f;
   const double k2 = 6.0 * len * f;
   const double k3 = (4.0 + phi) * len * len * f;
@@ -79,16 +78,16 @@ void textbook_beam_stiffness(const ShaftElement& e, double emod, double phi, Ele
                         {k2, k3, -k2, k4},
                         {-k1, -k2, k1, -k2},
                         {k2, k4, -k2, k3}};
-  place_both_planes(b, e, out);
+  place_both_planes(b, beam, out);
 }
 
-void textbook_beam_mass(const ShaftElement& e, double ro, double phi, ElementMatrix8& out) {
-  const double len = e.length;
+void textbook_beam_mass(const BeamElement& beam, double ro, double phi, ElementMatrix8& out) {
+  const double len = beam.length;
   const double p2 = phi * phi;
   // Translational part, rho A L / (1+phi)^2 times the integrals of the
   // deflection shape functions; with phi = 0 the classical
   // rho A L / 420 (156, 22L, 54, -13L; 22L, 4L^2, 13L, -3L^2; ...).
-  const double f = ro * annulus_area(e.mass_outer, e.mass_inner) * len / ((1.0 + phi) * (1.0 + phi));
+  const double f = ro * annulus_area(beam.dzm, beam.dwm) * len / ((1.0 + phi) * (1.0 + phi));
   const double t11 = f * (13.0 / 35.0 + 7.0 * phi / 10.0 + p2 / 3.0);
   const double t12 = f * (11.0 / 210.0 + 11.0 * phi / 120.0 + p2 / 24.0) * len;
   const double t13 = f * (9.0 / 70.0 + 3.0 * phi / 10.0 + p2 / 6.0);
@@ -101,18 +100,18 @@ void textbook_beam_mass(const ShaftElement& e, double ro, double phi, ElementMat
                   {-t14, -t24, -t12, t22}};
 
   PlaneBlock r;
-  rotary_block(ro * section_moment(e.mass_outer, e.mass_inner), len, phi, r);
+  rotary_block(ro * section_moment(beam.dzm, beam.dwm), len, phi, r);
   for (int i = 0; i < 4; ++i) {
     for (int j = 0; j < 4; ++j) b[i][j] += r[i][j];
   }
-  place_both_planes(b, e, out);
+  place_both_planes(b, beam, out);
 }
 
-void textbook_beam_gyroscopic(const ShaftElement& e, double ro, double phi, double omega,
+void textbook_beam_gyroscopic(const BeamElement& beam, double omega, double ro, double phi,
                               ElementMatrix8& out) {
   // Polar moment of the section per length: 2 rho I.
   PlaneBlock r;
-  rotary_block(2.0 * omega * ro * section_moment(e.mass_outer, e.mass_inner), e.length, phi, r);
+  rotary_block(2.0 * omega * ro * section_moment(beam.dzm, beam.dwm), beam.length, phi, r);
   out.clear();
   for (int i = 0; i < 4; ++i) {
     for (int j = 0; j < 4; ++j) {
@@ -120,7 +119,7 @@ void textbook_beam_gyroscopic(const ShaftElement& e, double ro, double phi, doub
       out.em(kYPlane[i], kXPlane[j]) = -r[i][j];
     }
   }
-  set_two_node_indices(out, e.first_node, e.second_node);
+  set_two_node_indices(out, beam.node_a, beam.node_b);
 }
 
 }  // namespace kormal

@@ -10,21 +10,9 @@
 // shear angle.
 
 #include "elements/element_matrix.h"
+#include "elements/element_views.h"
 
 namespace kormal {
-
-// One shaft element: its nodes, its length and its two pairs of diameters [m].
-// The stiffness diameters carry bending and shear, the mass diameters the
-// translational and rotary inertia and the gyroscopic moments.
-struct ShaftElement {
-  int first_node = 0;
-  int second_node = 0;
-  double length = 0.0;
-  double outer = 0.0;  // dzb
-  double inner = 0.0;  // dwb
-  double mass_outer = 0.0;  // dzm
-  double mass_inner = 0.0;  // dwm
-};
 
 // Shear coefficient of a hollow circular section after Cowper:
 //   kappa = 6 (1+nu) (1+m^2)^2 / ((7+6 nu)(1+m^2)^2 + (20+12 nu) m^2),  m = d/D,
@@ -34,21 +22,23 @@ double hollow_shear_coefficient(double pois, double outer, double inner);
 // Shear parameter phi = 12 E I / (kappa G A L^2) of the element's stiffness
 // section, with G = E / (2 (1+nu)): the ratio of shear to bending flexibility.
 // No threshold: every element, slender or not, gets its shear term.
-double timoshenko_shear_parameter(const ShaftElement& e, double pois);
+double timoshenko_shear_parameter(const BeamElement& beam, double pois);
 
-// Bending stiffness with shear parameter phi (phi = 0: Euler-Bernoulli).
-void textbook_beam_stiffness(const ShaftElement& e, double emod, double phi, ElementMatrix8& out);
+// Bending stiffness of the stiffness section with shear parameter phi
+// (phi = 0: Euler-Bernoulli).
+void textbook_beam_stiffness(const BeamElement& beam, double emod, double phi, ElementMatrix8& out);
 
 // Consistent translational mass rho A and rotary inertia rho I, both with the
-// shear terms of phi, from the mass diameters.
-void textbook_beam_mass(const ShaftElement& e, double ro, double phi, ElementMatrix8& out);
+// shear terms of phi, from the mass diameters: the stiffness section enters
+// only through phi.
+void textbook_beam_mass(const BeamElement& beam, double ro, double phi, ElementMatrix8& out);
 
 // omega times the gyroscopic matrix of the spinning element (omega = 1 gives
 // the matrix G itself). The polar inertia per length is 2 rho I, so G couples
 // the x plane to the y plane with twice the rotary inertia block: +2 M_r in
 // the rows of the x plane and columns of the y plane, -2 M_r in the mirror
 // block (a rotor turning from +x towards +y).
-void textbook_beam_gyroscopic(const ShaftElement& e, double ro, double phi, double omega,
+void textbook_beam_gyroscopic(const BeamElement& beam, double omega, double ro, double phi,
                               ElementMatrix8& out);
 
 }  // namespace kormal

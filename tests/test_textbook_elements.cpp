@@ -53,8 +53,8 @@ Vec8 Rotation(int plane, double len) {
   return q;
 }
 
-ShaftElement Element(double len, double outer, double inner) {
-  return ShaftElement{3, 7, len, outer, inner, outer, inner};
+BeamElement Element(double len, double outer, double inner) {
+  return BeamElement{3, 7, len, outer, inner, outer, inner};
 }
 
 TEST(ElementModelOption, NamesParseAndOthersAreRefused) {
@@ -126,7 +126,7 @@ TEST(TextbookStiffness, ShearSoftensTheTipDeflection) {
   // Cantilever of one element, clamped at the first node: the tip deflection
   // under a force P is P L^3 / (3 EI) + P L / (kappa G A).
   const double e = 2.1e11, nu = 0.3, len = 0.3, outer = 0.2, inner = 0.05;
-  const ShaftElement el = Element(len, outer, inner);
+  const BeamElement el = Element(len, outer, inner);
   const double phi = timoshenko_shear_parameter(el, nu);
   ElementMatrix8 k;
   textbook_beam_stiffness(el, e, phi, k);
@@ -191,7 +191,7 @@ TEST_P(TextbookShaft, GyroscopicSkewWithThePolarInertiaOfTheShaft) {
   // the y slope through the polar inertia rho (pi (D^4 - d^4)/32) L.
   const double phi = GetParam(), len = 0.4, ro = 7850.0, outer = 0.1, inner = 0.03, omega = 300.0;
   ElementMatrix8 g;
-  textbook_beam_gyroscopic(Element(len, outer, inner), ro, phi, omega, g);
+  textbook_beam_gyroscopic(Element(len, outer, inner), omega, ro, phi, g);
   const double polar = ro * kPi * (std::pow(outer, 4) - std::pow(inner, 4)) / 32.0 * len;
   EXPECT_TRUE(Close(Quadratic(g, Rotation(0, len), Rotation(2, len)), omega * polar));
   EXPECT_TRUE(Close(Quadratic(g, Rotation(2, len), Rotation(0, len)), -omega * polar));
@@ -231,9 +231,9 @@ TEST(TextbookMass, WithoutShearTheClassicalConsistentTables) {
 TEST(TextbookMass, InertiaFollowsTheMassDiameters) {
   // A sleeve (mass diameter above the stiffness diameter) adds its inertia;
   // the stiffness section does not enter the mass except through phi.
-  ShaftElement bare = Element(0.5, 0.1, 0.0);
-  ShaftElement sleeved = bare;
-  sleeved.mass_outer = 0.2;
+  BeamElement bare = Element(0.5, 0.1, 0.0);
+  BeamElement sleeved = bare;
+  sleeved.dzm = 0.2;
   ElementMatrix8 a, b;
   textbook_beam_mass(bare, 7800.0, 0.0, a);
   textbook_beam_mass(sleeved, 7800.0, 0.0, b);
@@ -243,15 +243,16 @@ TEST(TextbookMass, InertiaFollowsTheMassDiameters) {
 TEST(TextbookDisk, WorkedExample) {
   // Ds = 0.4, ds = 0.1, h = 0.03, rho = 7800: m = 8.775 pi,
   // R^2 + r^2 = 0.0425, Id = m (0.1275 + 0.0009)/12, Ip = m 0.0425/2.
-  const DiskInertia d = textbook_disk_inertia(7800.0, 0.4, 0.1, 0.03);
+  const DiskElement disk{5, 0.4, 0.1, 0.03};
+  const DiskInertia d = textbook_disk_inertia(disk, 7800.0);
   const double m = 8.775 * kPi;
   EXPECT_TRUE(Close(d.mass, m));
   EXPECT_TRUE(Close(d.diametral, m * 0.1284 / 12.0));
   EXPECT_TRUE(Close(d.polar, m * 0.02125));
 
   ElementMatrix4 mm, g;
-  textbook_disk_mass(d, 5, mm);
-  textbook_disk_gyroscopic(d, 100.0, 5, g);
+  textbook_disk_mass(disk, 7800.0, mm);
+  textbook_disk_gyroscopic(disk, 100.0, 7800.0, g);
   const double expected_mass[4][4] = {{m, 0, 0, 0}, {0, d.diametral, 0, 0}, {0, 0, m, 0}, {0, 0, 0, d.diametral}};
   for (int i = 1; i <= 4; ++i) {
     EXPECT_EQ(mm.idx(i), 16 + i);
@@ -265,11 +266,11 @@ TEST(TextbookDisk, WorkedExample) {
 }
 
 TEST(TextbookDisk, ThinSolidDiskHasPolarTwiceDiametral) {
-  const DiskInertia d = textbook_disk_inertia(2700.0, 0.5, 0.0, 0.0);
+  const DiskInertia d = textbook_disk_inertia(DiskElement{1, 0.5, 0.0, 0.0}, 2700.0);
   EXPECT_TRUE(Close(d.polar, 2.0 * d.diametral));
   EXPECT_TRUE(Close(d.polar, d.mass * 0.0625 / 2.0));
   // A long solid cylinder: Id = m (3 R^2 + h^2)/12.
-  const DiskInertia c = textbook_disk_inertia(1000.0, 0.2, 0.0, 1.0);
+  const DiskInertia c = textbook_disk_inertia(DiskElement{1, 0.2, 0.0, 1.0}, 1000.0);
   EXPECT_TRUE(Close(c.diametral, c.mass * (0.03 + 1.0) / 12.0));
 }
 
