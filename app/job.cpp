@@ -47,7 +47,7 @@ void start_orbit_file(const std::string& path) { TextFile::start_fresh(path).clo
 
 }  // namespace
 
-void run_job() {
+void run_job(ElementModel element_model) {
   ResultFiles files;
   files.console = TextFile::console();
   files.job_name = read_job_name();
@@ -91,12 +91,12 @@ void run_job() {
   require_solution_memory(model, tables, "plik " + input_path(name, ".wdy") + ": ");
 
   SolutionVectors solution(model);
-  const BandSolveStatus status = solve_forced_response(model, tables, solution);
+  const BandSolveStatus status = solve_forced_response(model, tables, solution, element_model);
   if (!status.solved()) {
     write_solver_failure(status, files.console, files.log);
     throw SolverFailure(solver_failure_text(status));
   }
-  write_beam_theory_line(model.ityp, files.report);
+  write_beam_theory_line(model.ityp, files.report, element_model);
   write_node_report(ResultsInput{solution.amp, tables.omega, model.ndof, model.ntra, model.nwtra,
                                  model.nbear, model.nl},
                     solution.el, files);
@@ -116,9 +116,9 @@ void run_job() {
   files.console.close();
 }
 
-int run_job_with_status() {
-  return with_exit_status("KORMAL-W", [] {
-    run_job();
+int run_job_with_status(ElementModel element_model) {
+  return with_exit_status("KORMAL-W", [element_model] {
+    run_job(element_model);
     return kSuccess;
   });
 }

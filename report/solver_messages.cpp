@@ -30,8 +30,11 @@ std::string solver_failure_text(const BandSolveStatus& status) {
   return "";
 }
 
-void write_beam_theory_line(int ityp, TextFile& report) {
+void write_beam_theory_line(int ityp, TextFile& report, ElementModel element_model) {
   report.write_free({ityp == 1 ? "    BELKA TIMOSHENKI   " : "    BELKA BERNOULIEGO  "});
+  if (element_model != ElementModel::textbook) return;
+  report.write_free({ityp == 1 ? "    MODEL PODRECZNIKOWY: BELKA TIMOSHENKI NELSONA-MCVAUGHA, ZYROSKOPIA WALU I TARCZ"
+                               : "    MODEL PODRECZNIKOWY: BELKA RAYLEIGHA, ZYROSKOPIA WALU I TARCZ"});
 }
 
 }  // namespace kormal

@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "elements/element_model.h"
 #include "solver/band_solve.h"
 #include "textio/text_file.h"
 
@@ -18,6 +19,8 @@ void write_solver_failure(const BandSolveStatus& status, TextFile& console, Text
 std::string solver_failure_text(const BandSolveStatus& status);
 
 // "    BELKA TIMOSHENKI   " for ityp = 1, otherwise "    BELKA BERNOULIEGO  ".
-void write_beam_theory_line(int ityp, TextFile& report);
+// The textbook model adds a second line naming the elements that ran.
+void write_beam_theory_line(int ityp, TextFile& report,
+                            ElementModel element_model = ElementModel::legacy);
 
 }  // namespace kormal

@@ -8,6 +8,8 @@
 #include "elements/element_matrix.h"
 #include "elements/inertia.h"
 #include "elements/supports.h"
+#include "elements/textbook_beam.h"
+#include "elements/textbook_disk.h"
 #include "response/model_items.h"
 
 namespace kormal {
@@ -52,17 +54,32 @@ CoefficientTables coefficient_tables(const RotorModel& m, AssemblyStep::Kind kin
   }
 }
 
+// Shear parameter of a textbook shaft element: Timoshenko for ityp 1, none
+// (the Rayleigh beam) otherwise.
+double textbook_shear(const RotorModel& m, const BeamElement& beam) {
+  return m.ityp == 1 ? timoshenko_shear_parameter(beam, m.pois) : 0.0;
+}
+
 // Adds item k of a step (k = 0: the shaft damping) to the rows of the window.
 void replay_item(const RotorModel& m, AssemblyStep::Kind kind, int k, const AssemblyTargets& t, RowWindow w) {
+  const bool textbook = t.element_model == ElementModel::textbook;
   ElementMatrix8 e8;
   ElementMatrix4 e4;
   switch (kind) {
     case AssemblyStep::kShaftMass:
-      beam_mass(beam_element(m, k), m.ro, e8);
+      if (textbook) {
+        const BeamElement beam = beam_element(m, k);
+        textbook_beam_mass(beam, m.ro, textbook_shear(m, beam), e8);
+      } else {
+        beam_mass(beam_element(m, k), m.ro, e8);
+      }
       add_element(t.mass, e8, w, t.first_row);
       break;
     case AssemblyStep::kShaftStiffness:
-      if (m.ityp == 1) {
+      if (textbook) {
+        const BeamElement beam = beam_element(m, k);
+        textbook_beam_stiffness(beam, m.emod, textbook_shear(m, beam), e8);
+      } else if (m.ityp == 1) {
         timoshenko_beam_stiffness(beam_element(m, k), m.emod, m.pois, e8);
       } else {
         beam_stiffness(beam_element(m, k), m.emod, e8);
@@ -72,14 +89,28 @@ void replay_item(const RotorModel& m, AssemblyStep::Kind kind, int k, const Asse
     case AssemblyStep::kShaftDamping:
       shaft_damping(m, t, w);
       break;
+    case AssemblyStep::kShaftGyroscopic: {
+      const BeamElement beam = beam_element(m, k);
+      textbook_beam_gyroscopic(beam, t.gyroscopic ? 1.0 : t.omega, m.ro, textbook_shear(m, beam), e8);
+      add_element(t.gyroscopic ? *t.gyroscopic : t.damping, e8, w, t.first_row);
+      break;
+    }
     case AssemblyStep::kDiskMass:
-      disk_mass_matrix(disk_element(m, k), m.rod, e4);
+      if (textbook) {
+        textbook_disk_mass(disk_element(m, k), m.rod, e4);
+      } else {
+        disk_mass_matrix(disk_element(m, k), m.rod, e4);
+      }
       add_element(t.mass, e4, w, t.first_row);
       break;
     case AssemblyStep::kDiskGyroscopic:
       // omega enters each element matrix before it is added, so the forced
       // response gets omega G exactly as formed element by element.
-      disk_gyroscopic(disk_element(m, k), t.gyroscopic ? 1.0 : t.omega, m.ro, e4);
+      if (textbook) {
+        textbook_disk_gyroscopic(disk_element(m, k), t.gyroscopic ? 1.0 : t.omega, m.rod, e4);
+      } else {
+        disk_gyroscopic(disk_element(m, k), t.gyroscopic ? 1.0 : t.omega, m.ro, e4);
+      }
       add_element(t.gyroscopic ? *t.gyroscopic : t.damping, e4, w, t.first_row);
       break;
     case AssemblyStep::kSupportMass:
@@ -113,7 +144,8 @@ void replay_step(const RotorModel& m, AssemblyStep step, const AssemblyTargets& 
 std::pair<int, int> item_nodes(const RotorModel& m, AssemblyStep::Kind kind, int k) {
   switch (kind) {
     case AssemblyStep::kShaftMass:
-    case AssemblyStep::kShaftStiffness: {
+    case AssemblyStep::kShaftStiffness:
+    case AssemblyStep::kShaftGyroscopic: {
       const BeamElement e = beam_element(m, k);
       return {e.node_a, e.node_b};
     }
@@ -151,11 +183,13 @@ void item_windows(const RotorModel& m, AssemblyStep::Kind kind, int k, int rows,
 
 }  // namespace
 
-std::vector<AssemblyStep> assembly_sequence(const RotorModel& m) {
+std::vector<AssemblyStep> assembly_sequence(const RotorModel& m, ElementModel element_model) {
+  const int shaft_gyroscopic = element_model == ElementModel::textbook ? m.nelem : 0;
   return {
       {AssemblyStep::kShaftMass, m.nelem},
       {AssemblyStep::kShaftStiffness, m.nelem},
       {AssemblyStep::kShaftDamping, 0},
+      {AssemblyStep::kShaftGyroscopic, shaft_gyroscopic},
       {AssemblyStep::kDiskMass, m.ndisk},
       {AssemblyStep::kDiskGyroscopic, m.ndisk},
       {AssemblyStep::kSupportMass, m.nbear},
@@ -206,20 +240,21 @@ void replay_assembly(const RotorModel& model, const std::vector<AssemblyStep>& s
   for (const AssemblyStep& step : steps) replay_step(model, step, targets, window);
 }
 
-ForcedResponseBands assemble_forced_response_bands(const RotorModel& model, int mband, double omega) {
+ForcedResponseBands assemble_forced_response_bands(const RotorModel& model, int mband, double omega,
+                                                   ElementModel element_model) {
   ForcedResponseBands b{BandMatrix<double>(model.ndof, mband), BandMatrix<double>(model.ndof, mband),
                         BandMatrix<double>(model.ndof, mband)};
-  replay_assembly(model, assembly_sequence(model),
-                  AssemblyTargets{b.mass, b.stiffness, b.damping, nullptr, omega},
+  replay_assembly(model, assembly_sequence(model, element_model),
+                  AssemblyTargets{b.mass, b.stiffness, b.damping, nullptr, omega, 1, element_model},
                   RowWindow{1, model.ndof});
   return b;
 }
 
-RotorBands assemble_rotor_bands(const RotorModel& model, int mband) {
+RotorBands assemble_rotor_bands(const RotorModel& model, int mband, ElementModel element_model) {
   RotorBands b{BandMatrix<double>(model.ndof, mband), BandMatrix<double>(model.ndof, mband),
                BandMatrix<double>(model.ndof, mband), BandMatrix<double>(model.ndof, mband)};
-  replay_assembly(model, assembly_sequence(model),
-                  AssemblyTargets{b.mass, b.stiffness, b.damping, &b.gyroscopic, 0.0},
+  replay_assembly(model, assembly_sequence(model, element_model),
+                  AssemblyTargets{b.mass, b.stiffness, b.damping, &b.gyroscopic, 0.0, 1, element_model},
                   RowWindow{1, model.ndof});
   return b;
 }

@@ -11,6 +11,7 @@
 #include <cstddef>
 #include <vector>
 
+#include "elements/element_model.h"
 #include "model/model.h"
 #include "solver/band_matrix.h"
 
@@ -21,6 +22,7 @@ struct AssemblyStep {
     kShaftMass,           // beam elements into M
     kShaftStiffness,      // beam elements into K (Timoshenko when ityp = 1)
     kShaftDamping,        // C = alfa M + beta K of the shaft, before anything else enters M, K
+    kShaftGyroscopic,     // beam elements into G, or omega G into C (textbook model only)
     kDiskMass,            // disks into M
     kDiskGyroscopic,      // disks into G, or omega G into C
     kSupportMass,         // support masses of the bearings into M
@@ -35,8 +37,10 @@ struct AssemblyStep {
   int count;  // items 1..count of this kind
 };
 
-// The steps for this model, in the order of assembly.
-std::vector<AssemblyStep> assembly_sequence(const RotorModel& model);
+// The steps for this model, in the order of assembly. The textbook model adds
+// the shaft's gyroscopic step; the legacy sequence has none.
+std::vector<AssemblyStep> assembly_sequence(const RotorModel& model,
+                                            ElementModel element_model = ElementModel::legacy);
 
 // Where the steps add their items. With `gyroscopic` set, the disks' gyroscopic
 // matrices per unit speed go there; without it they go into `damping`
@@ -49,6 +53,7 @@ struct AssemblyTargets {
   BandMatrix<double>* gyroscopic = nullptr;
   double omega = 0.0;
   int first_row = 1;
+  ElementModel element_model = ElementModel::legacy;  // which matrices the items give
 };
 
 // Rows first..last (global numbers) of the bands; entries in other rows are
@@ -58,7 +63,8 @@ struct RowWindow {
   int last = 0;
 };
 
-// Replays the steps for the rows of the window.
+// Replays the steps for the rows of the window; `steps` and the targets'
+// element model come from the same choice.
 void replay_assembly(const RotorModel& model, const std::vector<AssemblyStep>& steps,
                      const AssemblyTargets& targets, RowWindow window);
 
@@ -94,7 +100,8 @@ struct ForcedResponseBands {
   BandMatrix<double> stiffness;
   BandMatrix<double> damping;
 };
-ForcedResponseBands assemble_forced_response_bands(const RotorModel& model, int mband, double omega);
+ForcedResponseBands assemble_forced_response_bands(const RotorModel& model, int mband, double omega,
+                                                   ElementModel element_model = ElementModel::legacy);
 
 // The four matrices separately (M, C of shaft and supports, G per unit speed,
 // K), for an analysis of the free motion at any speed.
@@ -104,6 +111,7 @@ struct RotorBands {
   BandMatrix<double> gyroscopic;
   BandMatrix<double> stiffness;
 };
-RotorBands assemble_rotor_bands(const RotorModel& model, int mband);
+RotorBands assemble_rotor_bands(const RotorModel& model, int mband,
+                                ElementModel element_model = ElementModel::legacy);
 
 }  // namespace kormal

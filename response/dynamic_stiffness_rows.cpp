@@ -16,9 +16,9 @@ int window_rows(int mband) {
 
 DynamicStiffnessRows::DynamicStiffnessRows(const RotorModel& model, const PreparedTables& tables,
                                            double omega, RowWindowStorage& storage,
-                                           int rows_per_window)
+                                           int rows_per_window, ElementModel element_model)
     : model_(model), tables_(tables), omega_(omega), omega2_(omega * omega), s_(storage),
-      steps_(assembly_sequence(model)) {
+      element_model_(element_model), steps_(assembly_sequence(model, element_model)) {
   const int rows = rows_per_window > 0 ? rows_per_window : window_rows(tables.mband);
   index_assembly_windows(model, steps_, rows, s_.windows);
   if (s_.mass.rows() != rows || s_.mass.mband() != tables.mband) {
@@ -36,7 +36,7 @@ void DynamicStiffnessRows::assemble_window(int w) {
   std::fill_n(s_.stiffness.data(), static_cast<std::size_t>(rows) * tables_.mband, 0.0);
   std::fill_n(s_.damping.data(), static_cast<std::size_t>(rows) * tables_.mband, 0.0);
   replay_window(model_, steps_, s_.windows, w,
-                AssemblyTargets{s_.mass, s_.stiffness, s_.damping, nullptr, omega_, first});
+                AssemblyTargets{s_.mass, s_.stiffness, s_.damping, nullptr, omega_, first, element_model_});
   window_ = w;
 }
 

@@ -31,7 +31,8 @@ class DynamicStiffnessRows : public BandRowSource {
   // Indexes the model's assembly into windows of rows_per_window rows (0:
   // window_rows(mband)) in `storage`, whose memory is reused.
   DynamicStiffnessRows(const RotorModel& model, const PreparedTables& tables, double omega,
-                       RowWindowStorage& storage, int rows_per_window = 0);
+                       RowWindowStorage& storage, int rows_per_window = 0,
+                       ElementModel element_model = ElementModel::legacy);
 
   void band_row(int r, cplx* row) override;
 
@@ -43,6 +44,7 @@ class DynamicStiffnessRows : public BandRowSource {
   double omega_;
   double omega2_;
   RowWindowStorage& s_;
+  ElementModel element_model_;
   std::vector<AssemblyStep> steps_;
   int window_ = -1;  // the window held, from 0
 };

@@ -48,6 +48,20 @@ void unbalance_forces(const RotorModel& m, double omega, SolutionVectors& s) {
   }
 }
 
+// The same forces with exact pi: the x force is the y force turned by a
+// quarter period, i P (cos phi + i sin phi), so that an isotropic rotor runs
+// on a circle.
+void textbook_unbalance_forces(const RotorModel& m, double omega, SolutionVectors& s) {
+  for (int k = 1; k <= m.nunb; ++k) {
+    const int n = m.now(k);
+    const double phi = m.fi(k) * kPi / 180.0;
+    const double p = m.rnw(k) * m.mnw(k) * omega * omega;
+    const cplx fy(p * std::cos(phi), p * std::sin(phi));
+    s.fx(4 * n - 3) += cplx(-fy.imag(), fy.real());
+    s.fy(4 * n - 1) += fy;
+  }
+}
+
 // Modulus and phase (0..2 pi) of the x and y translation of every node, from
 // the real and imaginary parts rounded to single precision; the quadrant
 // constants are pi and 2 pi in single precision, widened.
@@ -74,11 +88,16 @@ void moduli_and_phases(const Array1<cplx>& x1, int ndof, Array1<double>& amp) {
 
 // x1 = fx + fy, the unbalance forces at tables.omega, with the entries of the
 // fixed degrees of freedom removed; amp cleared.
-void reduced_load(const RotorModel& model, const PreparedTables& tables, SolutionVectors& solution) {
+void reduced_load(const RotorModel& model, const PreparedTables& tables, SolutionVectors& solution,
+                  ElementModel element_model) {
   solution.fx.fill(cplx(0.0, 0.0));
   solution.fy.fill(cplx(0.0, 0.0));
   solution.amp.fill(0.0);
-  unbalance_forces(model, tables.omega, solution);
+  if (element_model == ElementModel::textbook) {
+    textbook_unbalance_forces(model, tables.omega, solution);
+  } else {
+    unbalance_forces(model, tables.omega, solution);
+  }
   for (int i = 1; i <= model.ndof; ++i) solution.x1(i) = solution.fx(i) + solution.fy(i);
   remove_fixed_entries(solution.x1, model.ndof, tables.nfix, tables.nok);
 }
@@ -102,7 +121,7 @@ void require_solution_memory(const RotorModel& model, const PreparedTables& tabl
 }
 
 BandSolveStatus solve_forced_response_completely(const RotorModel& model, const PreparedTables& tables,
-                                                 SolutionVectors& solution) {
+                                                 SolutionVectors& solution, ElementModel element_model) {
   // Refused before any band matrix is created.
   require_solution_memory(model, tables, "");
   const int ndof = model.ndof;
@@ -110,7 +129,7 @@ BandSolveStatus solve_forced_response_completely(const RotorModel& model, const 
 
   BandMatrix<cplx> z;
   {
-    ForcedResponseBands bands = assemble_forced_response_bands(model, tables.mband, omega);
+    ForcedResponseBands bands = assemble_forced_response_bands(model, tables.mband, omega, element_model);
     remove_fixed_dofs(bands.mass, ndof, tables.nfix, tables.nok);
     remove_fixed_dofs(bands.stiffness, ndof, tables.nfix, tables.nok);
     remove_fixed_dofs(bands.damping, ndof, tables.nfix, tables.nok);
@@ -118,7 +137,7 @@ BandSolveStatus solve_forced_response_completely(const RotorModel& model, const 
     z = dynamic_stiffness(bands, tables.nfree, omega);
   }  // the real band matrices are released before the solve
 
-  reduced_load(model, tables, solution);
+  reduced_load(model, tables, solution, element_model);
   const BandSolveStatus status = solve_band_system(tables.nfree, tables.mband, z, solution.x1);
   if (!status.solved()) return status;
   z.release();
@@ -129,25 +148,27 @@ BandSolveStatus solve_forced_response_completely(const RotorModel& model, const 
 }
 
 BandSolveStatus solve_forced_response(const RotorModel& model, const PreparedTables& tables,
-                                      SolutionVectors& solution, ForcedResponseStorage& storage) {
+                                      SolutionVectors& solution, ForcedResponseStorage& storage,
+                                      ElementModel element_model) {
   // The same refusal as the complete path, which a solve may still need.
   require_solution_memory(model, tables, "");
   if (tables.nfree > tables.mband) {
-    reduced_load(model, tables, solution);
-    DynamicStiffnessRows rows(model, tables, tables.omega, storage.windows, storage.rows_per_window);
+    reduced_load(model, tables, solution, element_model);
+    DynamicStiffnessRows rows(model, tables, tables.omega, storage.windows, storage.rows_per_window,
+                              element_model);
     if (solve_band_rows(tables.nfree, tables.mband, rows, solution.x1, storage.solve) == StreamedSolve::kSolved) {
       restore_fixed_dofs(solution.x1, model.ndof, tables.nfix, tables.nok);
       moduli_and_phases(solution.x1, model.ndof, solution.amp);
       return {};
     }
   }
-  return solve_forced_response_completely(model, tables, solution);
+  return solve_forced_response_completely(model, tables, solution, element_model);
 }
 
 BandSolveStatus solve_forced_response(const RotorModel& model, const PreparedTables& tables,
-                                      SolutionVectors& solution) {
+                                      SolutionVectors& solution, ElementModel element_model) {
   ForcedResponseStorage storage;
-  return solve_forced_response(model, tables, solution, storage);
+  return solve_forced_response(model, tables, solution, storage, element_model);
 }
 
 }  // namespace kormal

@@ -6,6 +6,7 @@
 
 #include <string>
 
+#include "elements/element_model.h"
 #include "model/model.h"
 #include "response/dynamic_stiffness_rows.h"
 #include "solver/band_solve.h"
@@ -46,7 +47,9 @@ struct ForcedResponseStorage {
 
 // Assembles and solves at the speed tables.omega: leaves the complex
 // amplitudes in solution.x1 and the moduli and phases in solution.amp, and
-// returns the band solver's status (the caller reports a failure).
+// returns the band solver's status (the caller reports a failure). The
+// element model decides the shaft and disk matrices and the unbalance forces;
+// gyroscopic terms enter like damping, Z = K - omega^2 M + i omega (C + omega G).
 //
 // The matrix is streamed: assembled in windows of rows, each row of the
 // dynamic stiffness formed as the elimination takes it in, and only the upper
@@ -55,15 +58,18 @@ struct ForcedResponseStorage {
 // solves it again from the start. The results are the complete path's, bit
 // for bit; memory is refused as for the complete path.
 BandSolveStatus solve_forced_response(const RotorModel& model, const PreparedTables& tables,
-                                      SolutionVectors& solution, ForcedResponseStorage& storage);
+                                      SolutionVectors& solution, ForcedResponseStorage& storage,
+                                      ElementModel element_model = ElementModel::legacy);
 
 // The same with storage of its own.
 BandSolveStatus solve_forced_response(const RotorModel& model, const PreparedTables& tables,
-                                      SolutionVectors& solution);
+                                      SolutionVectors& solution,
+                                      ElementModel element_model = ElementModel::legacy);
 
 // The complete path: the three real band matrices and the dynamic stiffness
 // in memory at once, then the band solver on the whole matrix.
 BandSolveStatus solve_forced_response_completely(const RotorModel& model, const PreparedTables& tables,
-                                                 SolutionVectors& solution);
+                                                 SolutionVectors& solution,
+                                                 ElementModel element_model = ElementModel::legacy);
 
 }  // namespace kormal
