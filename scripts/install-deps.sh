@@ -4,7 +4,8 @@
 # of the compiler, which the companion tools use, for the modal companion
 # (never for kormalw itself) Eigen, Spectra and LAPACK, and for the Python module
 # kormal pybind11 with the headers of Debian's python3, numpy, pandas, Dask and
-# its distributed scheduler, pytest and matplotlib (Debian packages).
+# its distributed scheduler, pytest and matplotlib (Debian packages), and Eigen,
+# with which tests check free vibrations by a dense eigen-solve.
 set -euo pipefail
 missing=()
 command -v cmake >/dev/null 2>&1 || missing+=(cmake)
@@ -20,6 +21,7 @@ for package in python3-dev python3-pybind11 python3-numpy python3-pandas python3
   python3-pytest python3-matplotlib; do
   dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q 'install ok installed' || missing+=("$package")
 done
+[ -f /usr/share/eigen3/cmake/Eigen3Config.cmake ] || missing+=(libeigen3-dev)
 if [ ${#missing[@]} -gt 0 ]; then
   echo "installing: ${missing[*]}"
   export DEBIAN_FRONTEND=noninteractive

@@ -70,5 +70,21 @@ TEST(BeamTheoryLine, NamesTheTheoryOfTheRun) {
   fs::remove(path);
 }
 
+TEST(BeamTheoryLine, TextbookModelAddsTheElementsThatRan) {
+  const fs::path path = fs::path(::testing::TempDir()) / "beam_theory_textbook.tra";
+  TextFile report = TextFile::start_fresh(path.string());
+  write_beam_theory_line(1, report, ElementModel::textbook);
+  write_beam_theory_line(0, report, ElementModel::textbook);
+  write_beam_theory_line(0, report, ElementModel::legacy);
+  report.close();
+  EXPECT_EQ(read_file(path),
+            "     BELKA TIMOSHENKI   \n"
+            "     MODEL PODRECZNIKOWY: BELKA TIMOSHENKI NELSONA-MCVAUGHA, ZYROSKOPIA WALU I TARCZ\n"
+            "     BELKA BERNOULIEGO  \n"
+            "     MODEL PODRECZNIKOWY: BELKA RAYLEIGHA, ZYROSKOPIA WALU I TARCZ\n"
+            "     BELKA BERNOULIEGO  \n");
+  fs::remove(path);
+}
+
 }  // namespace
 }  // namespace kormal
