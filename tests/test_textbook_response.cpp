@@ -296,5 +296,23 @@ TEST(TextbookResponse, IsotropicRotorRunsOnACircle) {
   }
 }
 
+// The streamed solve replays the textbook sequence, shaft gyroscopics
+// included, window by window: the same bits as the complete path.
+TEST(TextbookResponse, StreamedSolveGivesTheCompletePathsBits) {
+  RotorModel model = testing::Jeffcott::model(5000.0, 1.0e-4);
+  model.ro = 7800.0;
+  model.ityp = 1;
+  const PreparedTables tables = prepare(model);
+  ASSERT_GT(tables.nfree, tables.mband);
+  SolutionVectors streamed(model), complete(model);
+  ForcedResponseStorage storage;
+  storage.rows_per_window = 5;  // windows that cut through nodes and elements
+  ASSERT_TRUE(solve_forced_response(model, tables, streamed, storage, ElementModel::textbook).solved());
+  ASSERT_TRUE(solve_forced_response_completely(model, tables, complete, ElementModel::textbook).solved());
+  for (int i = 1; i <= model.ndof; ++i) {
+    EXPECT_EQ(streamed.x1(i), complete.x1(i)) << i;
+  }
+}
+
 }  // namespace
 }  // namespace kormal
