@@ -39,12 +39,13 @@ struct ThreadStorage {
 
 // Solves speed s and fills its column of the result.
 void solve_speed(const RotorModel& model, const SpeedTables& speed_tables, const std::vector<double>& rpm,
-                 std::size_t s, ThreadStorage& t, SweepResult& result) {
+                 std::size_t s, ThreadStorage& t, ElementModel element_model, SweepResult& result) {
   t.tables.omega = angular_speed(rpm[s]);
   const BandSolveStatus status =
       speed_tables.empty()
-          ? solve_forced_response(model, t.tables, t.solution, t.storage)
-          : solve_forced_response(model_at_speed(model, speed_tables, rpm[s]), t.tables, t.solution, t.storage);
+          ? solve_forced_response(model, t.tables, t.solution, t.storage, element_model)
+          : solve_forced_response(model_at_speed(model, speed_tables, rpm[s]), t.tables, t.solution, t.storage,
+                                  element_model);
   if (!status.solved()) {
     throw SweepSolverFailure(solver_failure_text(status), rpm[s]);
   }
@@ -108,7 +109,7 @@ class SweepState {
 int default_sweep_jobs() { return omp_get_num_procs(); }
 
 SweepResult sweep(const RotorModel& model, const SpeedTables& speed_tables, const std::vector<double>& rpm,
-                  const SweepProgress& progress, int jobs) {
+                  const SweepProgress& progress, int jobs, ElementModel element_model) {
   SweepResult result;
   result.rpm = rpm;
   for (int j = 1; j <= model.ntra; ++j) result.nodes.push_back(model.nwtra(j));
@@ -140,7 +141,7 @@ SweepResult sweep(const RotorModel& model, const SpeedTables& speed_tables, cons
         continue;
       }
       try {
-        solve_speed(model, speed_tables, rpm, s, *storage, result);
+        solve_speed(model, speed_tables, rpm, s, *storage, element_model, result);
         state.finished(s);
       } catch (...) {
         state.failed(s, std::current_exception());

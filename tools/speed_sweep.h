@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "base/errors.h"
+#include "elements/element_model.h"
 #include "model/model.h"
 #include "model/speed_coefficients.h"
 #include "tools/orbit_summary.h"
@@ -43,7 +44,8 @@ using SweepProgress = std::function<void(std::size_t done, std::size_t total, do
 // thread going through the speeds in order meets it.
 // The coefficients that `tables` give are taken at each speed.
 SweepResult sweep(const RotorModel& model, const SpeedTables& tables, const std::vector<double>& rpm,
-                  const SweepProgress& progress = {}, int jobs = 1);
+                  const SweepProgress& progress = {}, int jobs = 1,
+                  ElementModel element_model = ElementModel::legacy);
 
 // The number of threads a sweep uses unless told otherwise: one per core.
 int default_sweep_jobs();

@@ -22,6 +22,7 @@
 #include <system_error>
 
 #include "base/errors.h"
+#include "elements/element_model.h"
 #include "app/exit_status.h"
 #include "model/read_case.h"
 #include "textio/text_file.h"
@@ -43,19 +44,23 @@ using namespace kormal::tools;
 constexpr const char* kUsage =
     "usage: kormalw-sweep --rpm FROM:TO:STEP | --rpm RPM1,RPM2,... [--jobs N]\n"
     "                     [--min-rpm N] [--mcs N] [--trip N] [--units m|um|mil] [--pk-pk]\n"
+    "                     [--model legacy|textbook]\n"
     "  solves the case named in dan/aanazwa at every speed, on N threads\n"
     "  (default: one per core; the files do not depend on N), and writes\n"
     "  wyn/NAME.sweep.nodeN.csv, wyn/NAME.sweep.bearingK.csv, wyn/NAME.sweep.summary.csv\n"
     "  --min-rpm, --mcs, --trip  operating range: minimum, maximum continuous and trip\n"
     "                            speed [rpm] (default: the case's own speed)\n"
     "  --units, --pk-pk          amplitudes in metres, micrometres or mils, peak-to-peak\n"
-    "                            (default: metres 0-peak)\n";
+    "                            (default: metres 0-peak)\n"
+    "  --model                   the element model of shaft and disks, as for kormalw\n"
+    "                            (default legacy)\n";
 
 struct SweepOptions {
   std::string speeds;
   RangeOptions range;
   assessment::AmplitudeUnits units;
   int jobs = 1;
+  ElementModel element_model = ElementModel::legacy;
   std::string text;  // the options as given, for the log
 };
 
@@ -123,8 +128,8 @@ int run(const SweepOptions& options) {
   SweepResult result;
   SweepReview review;
   try {
-    result = sweep(model, tables, speeds, report_progress, options.jobs);
-    review = review_sweep(result, range, remembered_response(model, tables));
+    result = sweep(model, tables, speeds, report_progress, options.jobs, options.element_model);
+    review = review_sweep(result, range, remembered_response(model, tables, options.element_model));
   } catch (const SweepSolverFailure& e) {
     write_solver_failure_lines(e, log);
     return kSolverFailure;
@@ -153,6 +158,7 @@ int main(int argc, char** argv) {
       {"trip", required_argument, nullptr, 't'},
       {"units", required_argument, nullptr, 'u'},
       {"pk-pk", no_argument, nullptr, 'p'},
+      {"model", required_argument, nullptr, 'e'},
       {"help", no_argument, nullptr, 'h'},
       {nullptr, 0, nullptr, 0},
   };
@@ -186,6 +192,15 @@ int main(int argc, char** argv) {
     }
     if (c == 'p') {
       options.units.peak_to_peak = true;
+      continue;
+    }
+    if (c == 'e') {
+      try {
+        options.element_model = parse_element_model(optarg);
+      } catch (const InputError& e) {
+        std::fprintf(stderr, "kormalw-sweep: %s\n%s", e.what(), kUsage);
+        return kBadInput;
+      }
       continue;
     }
     if (c == ':') {
@@ -224,6 +239,7 @@ int main(int argc, char** argv) {
     options.text += std::string(c == 'n' ? " --min-rpm " : c == 'm' ? " --mcs " : c == 't' ? " --trip " : " --units ") + text;
   }
   if (options.units.peak_to_peak) options.text += " --pk-pk";
+  if (options.element_model != ElementModel::legacy) options.text += " --model textbook";
   return with_tool_exit_status("kormalw-sweep", [&options] {
     try {
       return run(options);

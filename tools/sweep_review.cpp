@@ -148,12 +148,12 @@ SweepReview review_sweep(const SweepResult& result, const std::optional<Operatin
   return review;
 }
 
-ResponseAt remembered_response(const RotorModel& model, const SpeedTables& tables) {
+ResponseAt remembered_response(const RotorModel& model, const SpeedTables& tables, ElementModel element_model) {
   auto solved = std::make_shared<std::map<double, SweepResult>>();
-  return [&model, &tables, solved](double rpm) {
+  return [&model, &tables, solved, element_model](double rpm) {
     const auto it = solved->find(rpm);
     if (it != solved->end()) return it->second;
-    SweepResult r = sweep(model, tables, {rpm});
+    SweepResult r = sweep(model, tables, {rpm}, {}, 1, element_model);
     solved->emplace(rpm, r);
     return r;
   };

@@ -62,6 +62,7 @@ SweepReview review_sweep(const SweepResult& result, const std::optional<assessme
 
 // A ResponseAt that solves the model with its speed tables and remembers the
 // speeds it solved, so that the peaks of several places share their solves.
-ResponseAt remembered_response(const RotorModel& model, const SpeedTables& tables);
+ResponseAt remembered_response(const RotorModel& model, const SpeedTables& tables,
+                               ElementModel element_model = ElementModel::legacy);
 
 }  // namespace kormal::tools
