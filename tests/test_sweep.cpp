@@ -8,6 +8,7 @@
 #ifdef KORMAL_TOOLS_BUILT
 
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <map>
 #include <tuple>
@@ -24,6 +25,7 @@
 #include "tools/csv.h"
 #include "tools/peaks.h"
 #include "tools/speed_list.h"
+#include "tools/element_model_note.h"
 #include "tools/speed_sweep.h"
 #include "tools/sweep_files.h"
 #include "tools/sweep_review.h"
@@ -588,6 +590,22 @@ TEST(SweepProgram, OverhungDiskCriticalSpeedInBothElementModels) {
       EXPECT_NEAR(std::stod(peaks[i][1]), model.critical, 1.0) << "node " << peaks[i][0];
     }
   }
+}
+
+TEST(ElementModelNote, NamesTheDiskAndBothInertias) {
+  RotorModel model = Jeffcott::model(3000.0);
+  model.ro = model.rod;  // the same density: J + X and Id - Ip of one disk
+  const double m = Jeffcott::disk_mass(), r2 = 0.0225, h2 = 0.0009;
+  char legacy[32], textbook[32];
+  std::snprintf(legacy, sizeof legacy, "J+X = %.5g kg m^2", m * r2 / 2.0 + m * (r2 / 4.0 + h2 / 12.0));
+  std::snprintf(textbook, sizeof textbook, "Id-Ip = %.5g kg m^2", m * (3.0 * r2 + h2) / 12.0 - m * r2 / 2.0);
+  const std::string note = legacy_model_note(model);
+  EXPECT_THAT(note, HasSubstr("1 disk at 3000 rpm: disk 1 (node " + std::to_string(model.nwd(1)) + ")"));
+  EXPECT_THAT(note, HasSubstr(legacy));
+  EXPECT_THAT(note, HasSubstr(textbook));
+  EXPECT_EQ(note.find('\n'), std::string::npos);
+  model.rpm = 0.0;
+  EXPECT_EQ(legacy_model_note(model), "");
 }
 
 TEST(SweepProgram, ExitStatusAndMessages) {

@@ -16,6 +16,7 @@
 #include "model/model.h"
 #include "model/preparation.h"
 #include "response/assembly.h"
+#include "response/disk_tilt_inertia.h"
 #include "response/forced_response.h"
 #include "tests/support/jeffcott.h"
 
@@ -312,6 +313,22 @@ TEST(TextbookResponse, StreamedSolveGivesTheCompletePathsBits) {
   for (int i = 1; i <= model.ndof; ++i) {
     EXPECT_EQ(streamed.x1(i), complete.x1(i)) << i;
   }
+}
+
+// The Jeffcott disk (D 0.3 m, h 0.03 m, rod 7800) on a shaft of density
+// 1e-3: the legacy model takes the gyroscopic mass with the shaft density.
+TEST(DiskTiltInertia, BothModelsFromTheDiskFormulas) {
+  using testing::Jeffcott;
+  const RotorModel model = Jeffcott::model(3000.0);
+  const std::vector<DiskTiltInertia> d = synchronous_tilt_inertias(model);
+  ASSERT_EQ(d.size(), 1u);
+  const double m = Jeffcott::disk_mass(), r2 = 0.0225, h2 = 0.0009;
+  const double legacy = m * r2 / 2.0 + m * (1.0e-3 / 7800.0) * (r2 / 4.0 + h2 / 12.0);
+  const double textbook = m * (3.0 * r2 + h2) / 12.0 - m * r2 / 2.0;
+  EXPECT_EQ(d[0].disk, 1);
+  EXPECT_EQ(d[0].node, model.nwd(1));
+  EXPECT_NEAR(d[0].legacy, legacy, 1e-13 * legacy);
+  EXPECT_NEAR(d[0].textbook, textbook, 1e-13 * std::fabs(textbook));
 }
 
 }  // namespace
