@@ -15,21 +15,14 @@
 #include "elements/element_matrix.h"
 #include "elements/inertia.h"
 #include "elements/supports.h"
+#include "tests/support/close.h"
 
 namespace kormal {
 namespace {
 
 const double kPi = 3.14159265358979323846;
 
-// Relative closeness for values derived by hand through a different order of
-// operations: a few ulps of the larger magnitude.
-::testing::AssertionResult Close(double actual, double expected, double rel = 1e-14) {
-  const double scale = std::max(std::fabs(actual), std::fabs(expected));
-  if (std::fabs(actual - expected) <= rel * scale) return ::testing::AssertionSuccess();
-  return ::testing::AssertionFailure() << "actual " << std::to_string(actual) << " expected "
-                                       << std::to_string(expected) << " (difference "
-                                       << std::to_string(actual - expected) << ")";
-}
+using testing::Close;
 
 template <int N>
 void Poison(ElementMatrix<N>& out) {

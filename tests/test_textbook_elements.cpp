@@ -13,17 +13,14 @@
 #include "elements/element_model.h"
 #include "elements/textbook_beam.h"
 #include "elements/textbook_disk.h"
+#include "tests/support/close.h"
 
 namespace kormal {
 namespace {
 
 const double kPi = 3.14159265358979323846;
 
-::testing::AssertionResult Close(double actual, double expected, double rel = 1e-13) {
-  const double scale = std::max(std::fabs(actual), std::fabs(expected));
-  if (std::fabs(actual - expected) <= rel * scale) return ::testing::AssertionSuccess();
-  return ::testing::AssertionFailure() << "actual " << actual << " expected " << expected;
-}
+using testing::Close;
 
 using Vec8 = std::array<double, 8>;
 
