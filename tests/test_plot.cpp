@@ -400,6 +400,38 @@ TEST(PlotProgram, RefusesStaleResults) {
   EXPECT_THAT(run.errors(), HasSubstr("rotor001.sweep.log: the sweep did not complete"));
 }
 
+// The overhung-disk example has isotropic supports: in the textbook model its
+// orbits are circles, whirling forward (the moduli and phases are rounded to
+// single precision before the ellipses are formed, hence 1e-6). The plots of
+// a textbook run are made with the same model; the legacy one does not match
+// its report.
+TEST(PlotProgram, TextbookModel) {
+  ScratchCase run("plot-textbook");
+  run.copy_inputs_from(fs::path(KORMAL_EXAMPLES) / "overhung");
+  ASSERT_EQ(run.run(KORMAL_PLOT_EXE, "--csv --model textbook"), 0) << run.errors();
+  const std::vector<std::string> table = split_lines(run.results().at("overhung.ellipses.csv"));
+  ASSERT_EQ(table.size(), 1u + 13u);
+  std::size_t moving = 0;
+  for (std::size_t i = 1; i < table.size(); ++i) {
+    std::vector<std::string> row;
+    for (std::string_view f : csv_fields(table[i])) row.emplace_back(f);
+    ASSERT_EQ(row.size(), 13u);
+    if (row[12] == "fixed" || row[12] == "none") continue;
+    ++moving;
+    const double ael = std::stod(row[1]), bel = std::stod(row[2]);
+    EXPECT_NEAR(bel, ael, 1e-6 * ael) << "node " << row[0];
+    EXPECT_EQ(row[12], "forward") << "node " << row[0];
+  }
+  EXPECT_GE(moving, 9u);  // the shaft nodes at least
+  EXPECT_EQ(run.run(KORMAL_PLOT_EXE, "--csv --model Textbook"), 2);
+  EXPECT_THAT(run.errors(), HasSubstr("--model: expected legacy or textbook"));
+
+  ASSERT_EQ(run.run(KORMAL_EXE, "--model textbook"), 0) << run.errors();
+  EXPECT_EQ(run.run(KORMAL_PLOT_EXE, "--model textbook"), 0) << run.errors();
+  EXPECT_EQ(run.run(KORMAL_PLOT_EXE, ""), 2);
+  EXPECT_THAT(run.errors(), HasSubstr("the report does not match"));
+}
+
 TEST(PlotProgram, NeedsTheResultsOfARun) {
   ScratchCase run("plot-no-results");
   run.copy_inputs_from(fs::path(KORMAL_EXAMPLES) / "rotor");

@@ -26,6 +26,7 @@
 #include <vector>
 
 #include "base/errors.h"
+#include "elements/element_model.h"
 #include "app/exit_status.h"
 #include "model/read_case.h"
 #include "report/solver_messages.h"
@@ -52,11 +53,12 @@ using namespace kormal;
 using namespace kormal::tools;
 
 constexpr const char* kUsage =
-    "usage: kormalw-plot [--csv] [--units m|um|mil] [--pk-pk]\n"
+    "usage: kormalw-plot [--csv] [--units m|um|mil] [--pk-pk] [--model legacy|textbook]\n"
     "  without options: SVG plots from the results of kormalw (and kormalw-sweep) in wyn/\n"
     "  --csv: wyn/NAME.ellipses.csv, the vibration ellipse of every node\n"
     "  --units, --pk-pk: amplitudes in metres, micrometres or mils, peak-to-peak\n"
-    "                    (default: metres 0-peak)\n";
+    "                    (default: metres 0-peak)\n"
+    "  --model: the element model of the run the plots show, as for kormalw (default legacy)\n";
 
 void write_file(const std::string& path, const std::string& text) {
   TextFile::write_fresh_file(path, text);
@@ -80,9 +82,9 @@ double position_of(const std::vector<ShaftStation>& stations, int node) {
 }
 
 // The case solved again at its own speed.
-SolutionVectors solved_case(const RotorModel& model) {
+SolutionVectors solved_case(const RotorModel& model, ElementModel element_model) {
   SolutionVectors solution(model);
-  const BandSolveStatus status = solve_forced_response(model, prepare(model), solution);
+  const BandSolveStatus status = solve_forced_response(model, prepare(model), solution, element_model);
   if (!status.solved()) throw SolverFailure(solver_failure_text(status));
   return solution;
 }
@@ -110,7 +112,8 @@ ShapeMark mark_at(const std::vector<ShaftStation>& stations, const char* letter,
   return {concat({letter, integer(k)}), position_of(stations, node)};
 }
 
-void plots(const std::string& name, const RotorModel& model, const assessment::AmplitudeUnits& units) {
+void plots(const std::string& name, const RotorModel& model, const assessment::AmplitudeUnits& units,
+           ElementModel element_model) {
   const std::string case_name = trimmed(name);
   const std::string at_speed = " at " + number_shortest(model.rpm) + " rpm";
 
@@ -126,7 +129,7 @@ void plots(const std::string& name, const RotorModel& model, const assessment::A
   }
   const std::string report = result_path(name, ".tra");
   const std::map<int, double> axes = read_report_axes(report);
-  const SolutionVectors solution = solved_case(model);
+  const SolutionVectors solution = solved_case(model, element_model);
   require_fresh_run(report, axes, solution, model);
 
   // Every sweep table is checked before any file is written.
@@ -183,8 +186,10 @@ void plots(const std::string& name, const RotorModel& model, const assessment::A
 
 // The case is solved again at its own speed by the routines of the batch run,
 // so that the table holds the full precision of the values the report rounds.
-void ellipses(const std::string& name, const RotorModel& model, const assessment::AmplitudeUnits& units) {
-  write_file(result_path(name, ".ellipses.csv"), ellipse_table(solved_case(model).amp, model.nnode, units));
+void ellipses(const std::string& name, const RotorModel& model, const assessment::AmplitudeUnits& units,
+              ElementModel element_model) {
+  write_file(result_path(name, ".ellipses.csv"),
+             ellipse_table(solved_case(model, element_model).amp, model.nnode, units));
 }
 
 }  // namespace
@@ -194,12 +199,14 @@ int main(int argc, char** argv) {
       {"csv", no_argument, nullptr, 'c'},
       {"units", required_argument, nullptr, 'u'},
       {"pk-pk", no_argument, nullptr, 'p'},
+      {"model", required_argument, nullptr, 'm'},
       {"help", no_argument, nullptr, 'h'},
       {nullptr, 0, nullptr, 0},
   };
   opterr = 0;  // unknown options are reported below, in the program's words
   bool csv = false;
   assessment::AmplitudeUnits units;
+  ElementModel element_model = ElementModel::legacy;
   for (;;) {
     const int c = getopt_long(argc, argv, ":h", kOptions, nullptr);
     if (c == -1) break;
@@ -211,6 +218,13 @@ int main(int argc, char** argv) {
       try {
         units.unit = parse_units_option(optarg);
       } catch (const BadArgument& e) {
+        std::fprintf(stderr, "kormalw-plot: %s\n%s", e.what(), kUsage);
+        return kBadInput;
+      }
+    } else if (c == 'm') {
+      try {
+        element_model = parse_element_model(optarg);
+      } catch (const InputError& e) {
         std::fprintf(stderr, "kormalw-plot: %s\n%s", e.what(), kUsage);
         return kBadInput;
       }
@@ -229,13 +243,13 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "kormalw-plot: unexpected argument '%s'\n%s", argv[optind], kUsage);
     return kBadInput;
   }
-  return with_tool_exit_status("kormalw-plot", [csv, units] {
+  return with_tool_exit_status("kormalw-plot", [csv, units, element_model] {
     const std::string name = read_job_name();
     const RotorModel model = read_case(name);
     if (csv) {
-      ellipses(name, model, units);
+      ellipses(name, model, units, element_model);
     } else {
-      plots(name, model, units);
+      plots(name, model, units, element_model);
     }
     return static_cast<int>(kSuccess);
   });
