@@ -583,12 +583,16 @@ TEST(SweepProgram, OverhungDiskCriticalSpeedInBothElementModels) {
     ScratchCase run("sweep-overhung");
     run.copy_inputs_from(fs::path(KORMAL_EXAMPLES) / "overhung");
     ASSERT_EQ(run.run(KORMAL_SWEEP_EXE, model.arguments), 0) << run.errors();
-    const auto peaks = csv_rows(run.results().at("overhung.sweep.peaks.csv"));
-    ASSERT_EQ(peaks.size(), 3u);  // header, midspan node 5, disk node 13
-    for (std::size_t i = 1; i < peaks.size(); ++i) {
-      // A peak on a 1 rpm grid, shifted by the light damping much less than that.
-      EXPECT_NEAR(std::stod(peaks[i][1]), model.critical, 1.0) << "node " << peaks[i][0];
+    const auto summary = csv_rows(run.results().at("overhung.sweep.summary.csv"));
+    std::size_t peaks = 0;
+    for (const auto& row : summary) {
+      if (row.size() < 3 || row[1] != "critical speed") continue;
+      ++peaks;
+      // The peak, refined between the points of a 1 rpm grid and shifted by
+      // the light damping, within 1 rpm.
+      EXPECT_NEAR(std::stod(row[2]), model.critical, 1.0) << row[0];
     }
+    EXPECT_EQ(peaks, 4u);  // nodes 5 and 13, both journals
   }
 }
 
