@@ -5,7 +5,8 @@
 # shaft elements against this machine's lower bound of the same work (time and
 # peak memory), and a speed sweep on one thread and on every core. LAPACK,
 # Google Benchmark and GNU time are needed for the benchmarks only, never by
-# the program.
+# the program. `bash scripts/bench.sh runs` skips the solver and removal
+# benchmarks and measures the whole runs and the sweep only.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
@@ -25,6 +26,7 @@ cmake -S . -B build-bench -DCMAKE_BUILD_TYPE=Release -DKORMAL_BENCH=ON -DKORMAL_
 cmake --build build-bench -j"$(nproc)" --target kormalw kormalw-sweep kormal-gencase kormal-bound \
   bench_cband bench_boundary bench_run
 
+if [ "${1:-}" != runs ]; then
 echo "== band solver against zgbsv (median of 5)"
 build-bench/bench/bench_cband --benchmark_repetitions=5 --benchmark_report_aggregates_only=true \
   --benchmark_min_time=0.2 2>&1 | grep -E 'Benchmark|median'
@@ -32,6 +34,7 @@ echo "== removal and restoration of fixed degrees of freedom, n = 400 000"
 build-bench/bench/bench_boundary 2>&1 | grep -E 'Benchmark|BM_'
 echo "== whole runs"
 build-bench/bench/bench_run 2>&1 | grep -E 'Benchmark|BM_'
+fi
 
 exe="$(pwd)/build-bench/kormalw"
 sweep="$(pwd)/build-bench/tools/kormalw-sweep"
@@ -45,7 +48,8 @@ best_of_3() {
   shift
   best=""
   for _ in 1 2 3; do
-    out="$( (cd "$dir" && /usr/bin/time -f '%e %M' "$@" >/dev/null 2>/dev/null) 2>&1 | tail -1 )" || true
+    (cd "$dir" && /usr/bin/time -o "$scratch/time.txt" -f '%e %M' "$@" >/dev/null 2>/dev/null) || true
+    out="$(tail -1 "$scratch/time.txt")"
     t="${out% *}"
     if [ -z "$best" ] || awk "BEGIN{exit !($t < $best)}"; then best="$t"; rss="${out#* }"; fi
   done
