@@ -6,6 +6,7 @@
 #include <string>
 
 #include "app/exit_status.h"
+#include "app/solve_progress.h"
 #include "base/errors.h"
 #include "model/case_files.h"
 #include "model/model.h"
@@ -16,7 +17,9 @@
 #include "report/result_files.h"
 #include "report/solver_messages.h"
 #include "response/forced_response.h"
+#include "textio/directory_lock.h"
 #include "textio/input_file.h"
+#include "textio/result_file.h"
 #include "textio/layout.h"
 
 namespace kormal {
@@ -41,13 +44,20 @@ void write_report_header(TextFile& report, const std::string& job_name) {
   report.write(box, {job_name});
 }
 
-// Orbit files are started fresh here and left closed: the results pass opens,
-// writes and closes them one at a time.
-void start_orbit_file(const std::string& path) { TextFile::start_fresh(path).close(); }
+// Every file of the run is still the one the run created: none was removed
+// or replaced by another program while the run went on.
+void require_unchanged(const ResultFiles& files) {
+  files.report.require_unchanged();
+  files.log.require_unchanged();
+  files.amplitudes.require_unchanged();
+  for (const auto* orbits : {&files.bearing_orbits, &files.node_orbits}) {
+    for (const CreatedFile& orbit : *orbits) require_same_file(orbit.path, orbit.identity);
+  }
+}
 
 }  // namespace
 
-void run_job(ElementModel element_model) {
+void run_job(ElementModel element_model, const JobHooks& hooks) {
   ResultFiles files;
   files.console = TextFile::console();
   files.job_name = read_job_name();
@@ -55,6 +65,12 @@ void run_job(ElementModel element_model) {
 
   CaseInputFiles inputs = open_case_inputs(name);
 
+  // One run at a time in wyn/; the lock lasts until the end of the run.
+  const DirectoryLock lock = DirectoryLock::take("wyn", result_path(name, ".tra"));
+
+  // The log goes first: it alone carries the completion line, so a run killed
+  // at any later moment never leaves that line beside the files of another run.
+  remove_result_file(result_path(name, ".sld"));
   files.report = TextFile::start_fresh(result_path(name, ".tra"));
   files.log = TextFile::start_fresh(result_path(name, ".sld"));
   files.amplitudes = TextFile::start_fresh(result_path(name, ".amp"));
@@ -74,13 +90,12 @@ void run_job(ElementModel element_model) {
   read_rest_of_input(inputs, model);
 
   for (int i = 1; i <= model.nbear; ++i) {
-    files.bearing_orbit_paths.push_back(bearing_orbit_path(name, i));
-    start_orbit_file(files.bearing_orbit_paths.back());
+    files.bearing_orbits.push_back(start_closed_result_file(bearing_orbit_path(name, i)));
   }
   for (int j = 1; j <= model.ntra; ++j) {
-    files.node_orbit_paths.push_back(node_orbit_path(name, model.nwtra(j)));
-    start_orbit_file(files.node_orbit_paths.back());
+    files.node_orbits.push_back(start_closed_result_file(node_orbit_path(name, model.nwtra(j))));
   }
+  if (hooks.after_result_files_started) hooks.after_result_files_started();
 
   // Prepared after the orbit files are started, so that a failure from here on
   // leaves every result file of the case, empty or not.
@@ -91,7 +106,12 @@ void run_job(ElementModel element_model) {
   require_solution_memory(model, tables, "plik " + input_path(name, ".wdy") + ": ");
 
   SolutionVectors solution(model);
-  const BandSolveStatus status = solve_forced_response(model, tables, solution, element_model);
+  BandSolveStatus status;
+  {
+    const SolveProgress progress(estimated_solve_seconds(tables.nfree, tables.mband), tables.nfree, tables.mband,
+                                 stderr);
+    status = solve_forced_response(model, tables, solution, element_model);
+  }
   if (!status.solved()) {
     write_solver_failure(status, files.console, files.log);
     throw SolverFailure(solver_failure_text(status));
@@ -106,6 +126,8 @@ void run_job(ElementModel element_model) {
   // completion line claims success.
   files.report.close();
   files.amplitudes.close();
+  files.log.flush();
+  require_unchanged(files);
 
   static const std::string kCompletion =
       "***********  OBLICZENIA ZAKONCZONO POPRAWNIE ************  ";

@@ -2,16 +2,12 @@
 // The case is named by dan/aanazwa in the working directory; the one option
 // chooses the element model (--model legacy, the default, or textbook).
 
-#include <fcntl.h>
-#include <unistd.h>
-
-#include <cerrno>
-#include <csignal>
 #include <cstdio>
 #include <cstring>
 
 #include "app/exit_status.h"
 #include "app/job.h"
+#include "app/standard_streams.h"
 #include "base/errors.h"
 #include "elements/element_model.h"
 
@@ -46,17 +42,7 @@ bool read_arguments(int argc, char** argv, kormal::ElementModel& model) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  // Started with standard output (or input, or error) closed, the first result
-  // file would receive its descriptor, and the console lines would go into
-  // that file: such a descriptor is kept open on /dev/null instead.
-  for (int fd = 0; fd <= 2; ++fd) {
-    if (::fcntl(fd, F_GETFD) == -1 && errno == EBADF) {
-      if (::open("/dev/null", O_RDWR) != fd) return 2;
-    }
-  }
-  // A result file that grows past the file size limit (ulimit -f) would stop
-  // the program by signal; ignored, the write fails and is reported as such.
-  std::signal(SIGXFSZ, SIG_IGN);
+  if (!kormal::prepare_standard_streams()) return kormal::kBadInput;
   kormal::ElementModel model = kormal::ElementModel::legacy;
   if (!read_arguments(argc, argv, model)) return kormal::kBadInput;
   return kormal::run_job_with_status(model);

@@ -1,8 +1,6 @@
-// The memory a run may ask for: the physical memory of the machine.
+// The memory a run may ask for.
 
 #include "base/memory_limit.h"
-
-#include <unistd.h>
 
 #include <charconv>
 #include <cmath>
@@ -10,19 +8,13 @@
 #include <string>
 
 #include "base/errors.h"
+#include "base/memory_sources.h"
 
 namespace kormal {
 
 namespace {
 
 std::uint64_t lowered_limit = 0;
-
-std::uint64_t physical_memory() {
-  const long pages = ::sysconf(_SC_PHYS_PAGES);
-  const long page_size = ::sysconf(_SC_PAGESIZE);
-  if (pages <= 0 || page_size <= 0) return UINT64_MAX;  // unknown: no check
-  return static_cast<std::uint64_t>(pages) * static_cast<std::uint64_t>(page_size);
-}
 
 // Whole megabytes (2^20 bytes), rounded up, as an integer text. The largest
 // model the counts allow needs some 10^12 MB, well within 64 bits.
@@ -36,19 +28,27 @@ std::string megabytes(double bytes) {
 
 }  // namespace
 
-std::uint64_t memory_limit() {
-  static const std::uint64_t physical = physical_memory();
-  return lowered_limit != 0 && lowered_limit < physical ? lowered_limit : physical;
+namespace {
+
+MemoryBound current_bound() {
+  MemoryBound bound = smallest_bound(read_memory_sources());
+  if (lowered_limit != 0 && lowered_limit < bound.bytes) bound = MemoryBound{lowered_limit, "limit programu"};
+  return bound;
 }
+
+}  // namespace
+
+std::uint64_t memory_limit() { return current_bound().bytes; }
 
 void set_memory_limit(std::uint64_t bytes) { lowered_limit = bytes; }
 
 void require_memory(double bytes, const std::string& where, const std::string& what) {
   // In double: no product of counts and band widths can wrap around.
-  const double limit = static_cast<double>(memory_limit());
+  const MemoryBound bound = current_bound();
+  const double limit = static_cast<double>(bound.bytes);
   if (!(bytes <= limit)) {
     throw InputError(where + "model wymaga " + megabytes(bytes) + " MB pamieci (" + what +
-                     "), a ten komputer ma " + megabytes(limit) + " MB");
+                     "), a dostepne jest " + megabytes(limit) + " MB (" + bound.source + ")");
   }
 }
 

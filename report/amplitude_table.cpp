@@ -3,6 +3,8 @@
 
 #include "report/amplitude_table.h"
 
+#include <unistd.h>
+
 #include <cmath>
 #include <cstddef>
 #include <string_view>
@@ -34,19 +36,10 @@ double distance(double xn, double yn, double xm, double ym) {
   return a * std::sqrt(ratio * ratio + 1.0);
 }
 
-}  // namespace
-
-double orbit_amplitude(const std::string& path) {
-  const auto points = read_orbit_file(path, kMaxPoints);
-  if (!points) {
-    // Every orbit file is started fresh before the solution, so a missing one
-    // was removed during the run.
-    throw FileError("nie mozna odczytac pliku " + path);
-  }
-  // Each point against all before it; only a strictly larger chord replaces
-  // the largest so far.
+// Each point against all before it; only a strictly larger chord replaces
+// the largest so far.
+double largest_half_chord(const std::vector<OrbitPoint>& p) {
   double dmax = 0.0;
-  const std::vector<OrbitPoint>& p = *points;
   for (std::size_t n = 0; n < p.size(); ++n) {
     for (std::size_t m = 0; m < n; ++m) {
       const double d = distance(p[n].x, p[n].y, p[m].x, p[m].y);
@@ -56,15 +49,39 @@ double orbit_amplitude(const std::string& path) {
   return 0.5 * dmax;
 }
 
-void write_amplitude_row(int label, const std::string& orbit_path, TextFile& amplitudes) {
-  const double amplitude = orbit_amplitude(orbit_path);
+}  // namespace
+
+double orbit_amplitude(const std::string& path) {
+  const auto points = read_orbit_file(path, kMaxPoints);
+  if (!points) {
+    // Every orbit file is started fresh before the solution, so a missing one
+    // was removed during the run.
+    throw FileError("nie mozna odczytac pliku " + path);
+  }
+  return largest_half_chord(*points);
+}
+
+double orbit_amplitude(const CreatedFile& orbit) {
+  const int fd = reopen_result_file(orbit);
+  try {
+    InputFile file = InputFile::from_descriptor(orbit.path, fd);
+    const double amplitude = largest_half_chord(read_orbit_records(file, kMaxPoints));
+    ::close(fd);
+    return amplitude;
+  } catch (...) {
+    ::close(fd);
+    throw;
+  }
+}
+
+void write_amplitude_row(int label, double amplitude, TextFile& amplitudes) {
   static const Layout row("12X,I4,8X,E15.9");
   amplitudes.write(row, {label, amplitude});
 }
 
 void write_amplitude_table(const std::string& job_name, const std::vector<int>& listed_nodes,
-                           const std::vector<std::string>& node_orbit_paths,
-                           const std::vector<std::string>& bearing_orbit_paths, TextFile& table) {
+                           const std::vector<CreatedFile>& node_orbits,
+                           const std::vector<CreatedFile>& bearing_orbits, TextFile& table) {
   const std::string blanks(32, ' ');
   const std::string_view pad(blanks);
   table.write_free({pad, job_name, ".amp"});
@@ -72,13 +89,13 @@ void write_amplitude_table(const std::string& job_name, const std::vector<int>& 
   table.write_free({pad.substr(0, 9), "Nr wezla Amplitudy drgan poprzecznych"});
   table.write_free({pad.substr(0, 26), "[M]", pad.substr(0, 16)});
   for (std::size_t j = 0; j < listed_nodes.size(); ++j) {
-    write_amplitude_row(listed_nodes[j], node_orbit_paths[j], table);
+    write_amplitude_row(listed_nodes[j], orbit_amplitude(node_orbits[j]), table);
   }
   table.write_free({pad.substr(0, 9), "Nr podp. Amplitudy drgan wzglednych ze zbiorow", " ",
                     "\"nazwa.cpi\""});
   table.write_free({pad.substr(0, 27), "[M]", pad.substr(0, 17)});
-  for (std::size_t k = 0; k < bearing_orbit_paths.size(); ++k) {
-    write_amplitude_row(static_cast<int>(k) + 1, bearing_orbit_paths[k], table);
+  for (std::size_t k = 0; k < bearing_orbits.size(); ++k) {
+    write_amplitude_row(static_cast<int>(k) + 1, orbit_amplitude(bearing_orbits[k]), table);
   }
 }
 

@@ -21,12 +21,11 @@ namespace {
 // The report is handed to its file in pieces of about this size.
 constexpr std::size_t kReportChunk = 1 << 16;
 
-// Writes an orbit file whole: opened, written, closed, so that only one orbit
-// file is ever open however many nodes are listed.
-void write_orbit_file(const std::string& path, const std::string& records) {
-  TextFile file = TextFile::open_for_writing(path);
-  file.write_text(records);
-  file.close();
+// Writes an orbit file whole: opened (after checking that it is the file the
+// run created), written, closed, so that only one orbit file is ever open
+// however many nodes are listed.
+void write_orbit_file(const CreatedFile& orbit, const std::string& records) {
+  write_whole_file(reopen_result_file(orbit), orbit.path, records);
 }
 
 }  // namespace
@@ -49,8 +48,8 @@ void append_fixed_node_block(std::string& out, int node) {
 
 void write_node_report(const ResultsInput& in, Array2<double>& el, ResultFiles& files) {
   const int nnode = in.ndof / 4;
-  assert(static_cast<int>(files.node_orbit_paths.size()) >= in.ntra);
-  assert(static_cast<int>(files.bearing_orbit_paths.size()) >= in.nbear);
+  assert(static_cast<int>(files.node_orbits.size()) >= in.ntra);
+  assert(static_cast<int>(files.bearing_orbits.size()) >= in.nbear);
 
   // Orbit coefficients of the journal and the housing node of every bearing;
   // an entry never filled stays zero, a node at rest.
@@ -111,7 +110,7 @@ void write_node_report(const ResultsInput& in, Array2<double>& el, ResultFiles& 
         append_orbit_records(orbit, k, OrbitCoefficients{}, in.omega);
         for (; next_listed < listed.size() && listed[next_listed].first == i; ++next_listed) {
           const int j = listed[next_listed].second;
-          write_orbit_file(files.node_orbit_paths[static_cast<std::size_t>(j - 1)], orbit);
+          write_orbit_file(files.node_orbits[static_cast<std::size_t>(j - 1)], orbit);
         }
       }
     }
@@ -127,14 +126,14 @@ void write_node_report(const ResultsInput& in, Array2<double>& el, ResultFiles& 
   for (std::size_t b = 0; b < nbear; ++b) {
     orbit.clear();
     append_orbit_records(orbit, jabcd[b], habcd[b], in.omega);
-    write_orbit_file(files.bearing_orbit_paths[b], orbit);
+    write_orbit_file(files.bearing_orbits[b], orbit);
   }
 
   std::vector<int> listed_nodes;
   for (int j = 1; j <= in.ntra; ++j) listed_nodes.push_back(in.nwtra(j));
-  write_amplitude_table(files.job_name, listed_nodes, files.node_orbit_paths,
-                        std::vector<std::string>(files.bearing_orbit_paths.begin(),
-                                                 files.bearing_orbit_paths.begin() + in.nbear),
+  write_amplitude_table(files.job_name, listed_nodes, files.node_orbits,
+                        std::vector<CreatedFile>(files.bearing_orbits.begin(),
+                                                 files.bearing_orbits.begin() + in.nbear),
                         files.amplitudes);
 }
 

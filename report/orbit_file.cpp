@@ -9,6 +9,10 @@ namespace kormal {
 std::optional<std::vector<OrbitPoint>> read_orbit_file(const std::string& path, int max_points) {
   InputFile file(path);
   if (!file.exists()) return std::nullopt;
+  return read_orbit_records(file, max_points);
+}
+
+std::vector<OrbitPoint> read_orbit_records(InputFile& file, int max_points) {
   std::vector<OrbitPoint> points;
   while (static_cast<int>(points.size()) < max_points) {
     // The end of the file ends the reading (a record cut short by the end of

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "textio/input_file.h"
+
 namespace kormal {
 
 struct OrbitPoint {
@@ -20,5 +22,8 @@ struct OrbitPoint {
 // that cannot be read throws InputError naming the file and the line.
 std::optional<std::vector<OrbitPoint>> read_orbit_file(
     const std::string& path, int max_points = std::numeric_limits<int>::max());
+
+// The same for a file already open (see InputFile).
+std::vector<OrbitPoint> read_orbit_records(InputFile& file, int max_points);
 
 }  // namespace kormal

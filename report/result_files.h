@@ -2,11 +2,13 @@
 // The result files of one run and the console, as the job sequence opens them
 // (names in model/case_files.h). The orbit files are started fresh (left empty
 // and closed) before the solution and are written and closed one at a time,
-// so that no run holds hundreds of files open.
+// so that no run holds hundreds of files open; each is opened again only
+// after checking that its name still leads to the file the run created.
 
 #include <string>
 #include <vector>
 
+#include "textio/result_file.h"
 #include "textio/text_file.h"
 
 namespace kormal {
@@ -17,8 +19,8 @@ struct ResultFiles {
   TextFile report;             // NAME.tra
   TextFile log;                // NAME.sld
   TextFile amplitudes;         // NAME.amp
-  std::vector<std::string> bearing_orbit_paths;  // [k-1] for bearing k
-  std::vector<std::string> node_orbit_paths;     // [j-1] for the j-th listed node
+  std::vector<CreatedFile> bearing_orbits;  // [k-1] for bearing k
+  std::vector<CreatedFile> node_orbits;     // [j-1] for the j-th listed node
 };
 
 }  // namespace kormal

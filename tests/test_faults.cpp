@@ -357,26 +357,29 @@ TEST(TooLarge, BandTooWideForTheMachineIsRefusedBeforeTheBandMatrices) {
 
 #if !defined(__SANITIZE_ADDRESS__)
 // A machine may hold the model and still refuse the memory (here a data
-// segment limit of 64 MB against 240 MB of element tables): the failed
-// allocation ends the run with a message, not with an abort.
-TEST(TooLarge, FailedAllocationEndsWithAMessage) {
+// segment limit of 64 MB against 1412 MB of model tables): the memory check
+// counts the limit and the run ends with a message before the arrays.
+TEST(TooLarge, DataSegmentLimitRefusesTheModelTables) {
   ScratchCase run("nomemory");
   run.copy_inputs_from(kExample);
   set_counts(run, "5000000 2 3 3 1 1");
   const Outcome out = run_with(run, "ulimit -d 65536; ");
   EXPECT_EQ(out.status, 2) << out.errors;
-  EXPECT_EQ(out.errors, "KORMAL-W: BRAK PAMIECI: model za duzy dla tego komputera\n");
+  EXPECT_THAT(out.errors, HasSubstr("KORMAL-W: BLAD DANYCH: plik dan/rotor001.wdy, wiersz 10: model wymaga "));
+  EXPECT_THAT(out.errors, HasSubstr("(limit segmentu danych (ulimit -d))\n"));
   EXPECT_EQ(run.results().at("rotor001.tra"), "");  // the header box follows the arrays
 }
 
 // 2000 elements: a band of 16 023 columns over 8012 equations, 1 GB for each
-// real band matrix, which this machine holds but a data limit of 512 MB does not.
-TEST(TooLarge, FailedAllocationOfTheBandMatricesEndsWithAMessage) {
+// real band matrix, which this machine holds but a data limit of 512 MB does
+// not: the band matrices are refused before they are created.
+TEST(TooLarge, DataSegmentLimitRefusesTheBandMatrices) {
   ScratchCase run("nobandmemory");
   write_wide_case(run, 2000);
   const Outcome out = run_with(run, "ulimit -d 524288; ");
   EXPECT_EQ(out.status, 2) << out.errors;
-  EXPECT_EQ(out.errors, "KORMAL-W: BRAK PAMIECI: model za duzy dla tego komputera\n");
+  EXPECT_THAT(out.errors, HasSubstr("KORMAL-W: BLAD DANYCH: plik dan/wide    .wdy: model wymaga "));
+  EXPECT_THAT(out.errors, HasSubstr("(limit segmentu danych (ulimit -d))\n"));
   const auto results = run.results();
   EXPECT_EQ(std::count(results.at("wide    .tra").begin(), results.at("wide    .tra").end(), '\n'), 8);
   EXPECT_THAT(results.at("wide    .sld"), Not(HasSubstr("OBLICZENIA")));

@@ -95,12 +95,11 @@ class ResultsPass : public ::testing::Test {
     files.report = TextFile::start_fresh(path("case01.tra").string());
     files.amplitudes = TextFile::start_fresh(path("case01.amp").string());
     for (int k = 1; k <= nbear; ++k) {
-      files.bearing_orbit_paths.push_back(path("case01.cp" + std::to_string(k)).string());
-      TextFile::start_fresh(files.bearing_orbit_paths.back()).close();
+      files.bearing_orbits.push_back(start_closed_result_file(path("case01.cp" + std::to_string(k)).string()));
     }
     for (int j = 1; j <= ntra; ++j) {
-      files.node_orbit_paths.push_back(path("case01." + std::to_string(m.nwtra[static_cast<std::size_t>(j - 1)])).string());
-      TextFile::start_fresh(files.node_orbit_paths.back()).close();
+      files.node_orbits.push_back(start_closed_result_file(
+          path("case01." + std::to_string(m.nwtra[static_cast<std::size_t>(j - 1)])).string()));
     }
 
     el_ = Array2<double>(nnode, 3, -1.0);
@@ -323,7 +322,7 @@ TEST(Ampmax, ReproducesReferenceRows) {
     SCOPED_TRACE(c.orbit);
     {
       TextFile table = TextFile::start_fresh(out.string());
-      write_amplitude_row(c.label, kCases + c.orbit, table);
+      write_amplitude_row(c.label, orbit_amplitude(kCases + c.orbit), table);
       table.close();
     }
     const std::vector<std::string> expected = split_lines(read_file(kCases + c.table));

@@ -1,4 +1,4 @@
-// Input text files, loaded whole and read line by line.
+// Input text files, read line by line through a block buffer.
 
 #include "textio/input_file.h"
 
@@ -7,7 +7,7 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstdio>
+#include <cstring>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -17,6 +17,8 @@
 namespace kormal {
 
 namespace {
+
+constexpr std::size_t kBlockSize = 64 * 1024;
 
 // open_error_ of a path that is neither a directory nor a regular file (a
 // named pipe, a device); no errno has this value.
@@ -57,36 +59,132 @@ InputFile::InputFile(std::string path) : path_(std::move(path)) {
     ::close(fd);
     return;
   }
+  fd_ = fd;
+  owns_fd_ = true;
   exists_ = true;
-  char block[64 * 1024];
-  for (;;) {
-    const ssize_t n = ::read(fd, block, sizeof block);
-    if (n < 0 && errno == EINTR) continue;
-    // A read error leaves the part read so far; it then ends like a short file.
-    if (n <= 0) break;
-    content_.append(block, static_cast<std::size_t>(n));
-  }
-  ::close(fd);
+  block_ = std::make_unique<char[]>(kBlockSize);
 }
 
 InputFile InputFile::from_text(std::string path, std::string content) {
-  InputFile file{std::string()};
+  InputFile file;
   file.path_ = std::move(path);
-  file.content_ = std::move(content);
+  file.text_ = std::move(content);
   file.exists_ = true;
-  file.open_error_ = 0;
   return file;
 }
 
+InputFile InputFile::from_descriptor(std::string path, int fd) {
+  InputFile file;
+  file.path_ = std::move(path);
+  file.exists_ = true;
+  if (::lseek(fd, 0, SEEK_SET) != 0) {
+    // Not a file that can be read from its start: it reads as empty.
+    file.ended_ = true;
+    return file;
+  }
+  file.fd_ = fd;
+  file.block_ = std::make_unique<char[]>(kBlockSize);
+  return file;
+}
+
+InputFile::InputFile(InputFile&& other) noexcept
+    : path_(std::move(other.path_)),
+      fd_(std::exchange(other.fd_, -1)),
+      owns_fd_(std::exchange(other.owns_fd_, false)),
+      block_(std::move(other.block_)),
+      block_begin_(other.block_begin_),
+      block_end_(other.block_end_),
+      ended_(other.ended_),
+      text_(std::move(other.text_)),
+      line_(std::move(other.line_)),
+      line_number_(other.line_number_),
+      exists_(other.exists_),
+      open_error_(other.open_error_) {}
+
+InputFile& InputFile::operator=(InputFile&& other) noexcept {
+  if (this != &other) {
+    if (owns_fd_ && fd_ >= 0) ::close(fd_);
+    path_ = std::move(other.path_);
+    fd_ = std::exchange(other.fd_, -1);
+    owns_fd_ = std::exchange(other.owns_fd_, false);
+    block_ = std::move(other.block_);
+    block_begin_ = other.block_begin_;
+    block_end_ = other.block_end_;
+    ended_ = other.ended_;
+    text_ = std::move(other.text_);
+    line_ = std::move(other.line_);
+    line_number_ = other.line_number_;
+    exists_ = other.exists_;
+    open_error_ = other.open_error_;
+  }
+  return *this;
+}
+
+InputFile::~InputFile() {
+  if (owns_fd_ && fd_ >= 0) ::close(fd_);
+}
+
+bool InputFile::missing() const { return !exists_ && open_error_ == ENOENT; }
+
+std::string InputFile::open_failure_text() const { return open_failure(open_error_); }
+
+bool InputFile::fill_block() {
+  if (ended_ || fd_ < 0) return false;
+  for (;;) {
+    const ssize_t n = ::read(fd_, block_.get(), kBlockSize);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      // A read error leaves the part read so far; it then ends like a short file.
+      ended_ = true;
+      return false;
+    }
+    block_begin_ = 0;
+    block_end_ = static_cast<std::size_t>(n);
+    return true;
+  }
+}
+
 bool InputFile::next_line(std::string_view& line) {
-  if (position_ >= content_.size()) return false;
-  const std::size_t end = content_.find('\n', position_);
-  const std::size_t stop = end == std::string::npos ? content_.size() : end;
-  std::size_t length = stop - position_;
+  line_.clear();
+  bool any = false;  // a line (possibly empty) has begun
+  if (block_ == nullptr) {
+    // A file given as text: its content is one block.
+    if (block_begin_ >= text_.size()) return false;
+    const std::size_t end = text_.find('\n', block_begin_);
+    const std::size_t stop = end == std::string::npos ? text_.size() : end;
+    line_.assign(text_, block_begin_, stop - block_begin_);
+    block_begin_ = end == std::string::npos ? text_.size() : end + 1;
+    any = true;
+  } else {
+    for (;;) {
+      if (block_begin_ >= block_end_ && !fill_block()) break;
+      const char* begin = block_.get() + block_begin_;
+      const std::size_t available = block_end_ - block_begin_;
+      const void* newline = std::memchr(begin, '\n', available);
+      const std::size_t take =
+          newline == nullptr ? available : static_cast<std::size_t>(static_cast<const char*>(newline) - begin);
+      any = true;
+      if (line_.size() + take > kMaxLineLength + 1) {
+        // One character more than the limit is kept for a "\r" before "\n".
+        throw InputError("plik " + path_ + ", wiersz " + std::to_string(line_number_ + 1) +
+                         ": wiersz dluzszy niz " + std::to_string(kMaxLineLength) + " znakow");
+      }
+      line_.append(begin, take);
+      block_begin_ += take;
+      if (newline != nullptr) {
+        ++block_begin_;
+        break;
+      }
+    }
+    if (!any) return false;
+  }
   // "\r\n" ends a line as well as "\n" does (also on a last line cut short).
-  if (length > 0 && content_[stop - 1] == '\r') --length;
-  line = std::string_view(content_).substr(position_, length);
-  position_ = end == std::string::npos ? content_.size() : end + 1;
+  if (!line_.empty() && line_.back() == '\r') line_.pop_back();
+  if (line_.size() > kMaxLineLength) {
+    throw InputError("plik " + path_ + ", wiersz " + std::to_string(line_number_ + 1) + ": wiersz dluzszy niz " +
+                     std::to_string(kMaxLineLength) + " znakow");
+  }
+  line = line_;
   ++line_number_;
   return true;
 }

@@ -2,9 +2,14 @@
 // An input text file read strictly line by line, for header lines read as text
 // and for free-format data records. Lines may end with "\n" or "\r\n".
 //
+// Only a regular file is read, and it is read as the lines are asked for,
+// through a block buffer: what follows the last record a reader needs is never
+// read, whatever its size, and no line may be longer than kMaxLineLength.
 // A file that does not exist is noticed at its first read, which is an input
 // error naming the file.
 
+#include <cstddef>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -12,13 +17,29 @@ namespace kormal {
 
 class InputFile {
  public:
-  // Loads the whole file; never throws (a missing file is reported on reading).
+  // The longest line a reader accepts, terminator not counted. A line of
+  // 999 listed nodes takes some 4 000 characters.
+  static constexpr std::size_t kMaxLineLength = 1 << 20;
+
+  // Opens the file; never throws (a missing file is reported on reading).
   explicit InputFile(std::string path);
   // A file whose content is already in memory; `path` names it in messages.
   static InputFile from_text(std::string path, std::string content);
+  // The file open on `fd` (not taken over, not closed), read from its start.
+  static InputFile from_descriptor(std::string path, int fd);
+
+  InputFile(InputFile&& other) noexcept;
+  InputFile& operator=(InputFile&& other) noexcept;
+  InputFile(const InputFile&) = delete;
+  InputFile& operator=(const InputFile&) = delete;
+  ~InputFile();
 
   const std::string& path() const { return path_; }
   bool exists() const { return exists_; }
+  // True when the file is missing (as opposed to unreadable or not a file).
+  bool missing() const;
+  // Why the file cannot be read ("brak pliku", "to nie jest zwykly plik", ...).
+  std::string open_failure_text() const;
   // Number of the line last read (1 for the first line); 0 before any read.
   int line_number() const { return line_number_; }
 
@@ -28,8 +49,9 @@ class InputFile {
   // Reads the next line as text and ignores it (a header line).
   void skip_line() { (void)read_text(0); }
 
-  // Next raw line without its terminator; false at the end of the file.
-  // Used by the free-format reader.
+  // Next raw line without its terminator; false at the end of the file. The
+  // view stays valid until the next call. Throws InputError for a line longer
+  // than kMaxLineLength. Used by the free-format reader.
   bool next_line(std::string_view& line);
 
   // "plik NAME, wiersz N: " prefix for messages about the current line.
@@ -39,9 +61,18 @@ class InputFile {
   [[noreturn]] void fail_at_end(std::string_view expected) const;
 
  private:
+  InputFile() = default;
+  bool fill_block();  // false at the end of the file (or a read error)
+
   std::string path_;
-  std::string content_;
-  std::size_t position_ = 0;
+  int fd_ = -1;
+  bool owns_fd_ = false;
+  std::unique_ptr<char[]> block_;  // kBlockSize bytes, on the heap
+  std::size_t block_begin_ = 0;
+  std::size_t block_end_ = 0;
+  bool ended_ = false;
+  std::string text_;  // the content of a file given as text
+  std::string line_;  // the line last read
   int line_number_ = 0;
   bool exists_ = false;
   int open_error_ = 0;  // errno of a failed open or read, for the message

@@ -2,6 +2,8 @@
 
 #include "textio/text_file.h"
 
+#include <unistd.h>
+
 #include <cerrno>
 #include <cstdio>
 #include <string>
@@ -9,6 +11,7 @@
 #include <utility>
 
 #include "base/errors.h"
+#include "textio/result_file.h"
 
 namespace kormal {
 
@@ -17,26 +20,6 @@ namespace {
 // A run of 200 000 elements writes millions of fields: collect them and hand
 // them to the C library in large blocks.
 constexpr std::size_t kFlushSize = 64 * 1024;
-
-// Why a result file cannot be created, in the user's words.
-std::string create_failure(const std::string& path, int error) {
-  const std::size_t slash = path.rfind('/');
-  const std::string directory = slash == std::string::npos ? "." : path.substr(0, slash);
-  switch (error) {
-    case ENOENT:
-      return ": brak katalogu " + directory + " (program nie tworzy katalogow)";
-    case ENOTDIR:
-      return ": " + directory + " nie jest katalogiem";
-    case EACCES:
-    case EPERM:
-    case EROFS:
-      return ": brak prawa zapisu";
-    case EISDIR:
-      return ": istnieje katalog o tej nazwie";
-    default:
-      return " (blad systemu " + std::to_string(error) + ")";
-  }
-}
 
 }  // namespace
 
@@ -49,6 +32,7 @@ TextFile::TextFile(TextFile&& other) noexcept
     : file_(std::exchange(other.file_, nullptr)),
       path_(std::move(other.path_)),
       owned_(std::exchange(other.owned_, false)),
+      identity_(other.identity_),
       buffer_(std::move(other.buffer_)) {
   other.buffer_.clear();
 }
@@ -63,6 +47,7 @@ TextFile& TextFile::operator=(TextFile&& other) noexcept {
     file_ = std::exchange(other.file_, nullptr);
     path_ = std::move(other.path_);
     owned_ = std::exchange(other.owned_, false);
+    identity_ = other.identity_;
     buffer_ = std::move(other.buffer_);
     other.buffer_.clear();
   }
@@ -84,25 +69,25 @@ void TextFile::write_fresh_file(const std::string& path, std::string_view text) 
 }
 
 TextFile TextFile::start_fresh(const std::string& path) {
-  // Whatever a previous run left under this name goes first; a missing file is
-  // fine, and anything that cannot be removed shows up as a failed open.
-  std::remove(path.c_str());
-  errno = 0;
-  std::FILE* file = std::fopen(path.c_str(), "wb");
-  if (file == nullptr) throw FileError("nie mozna utworzyc pliku " + path + create_failure(path, errno));
-  return TextFile(file, path, true);
+  FileIdentity identity;
+  const int fd = create_result_file(path, identity);
+  std::FILE* file = ::fdopen(fd, "wb");
+  if (file == nullptr) {
+    ::close(fd);
+    throw FileError("nie mozna utworzyc pliku " + path + " (brak pamieci)");
+  }
+  TextFile text(file, path, true);
+  text.identity_ = identity;
+  return text;
 }
 
-TextFile TextFile::open_for_writing(const std::string& path) {
-  errno = 0;
-  std::FILE* file = std::fopen(path.c_str(), "wb");
-  if (file == nullptr) {
-    throw FileError("nie mozna otworzyc pliku " + path + " do zapisu" + create_failure(path, errno));
-  }
-  return TextFile(file, path, true);
+void TextFile::require_unchanged() const {
+  if (owned_) require_same_file(path_, identity_);
 }
 
 TextFile TextFile::console() { return TextFile(stdout, "konsola", false); }
+
+TextFile TextFile::standard_error() { return TextFile(stderr, "stderr", false); }
 
 void TextFile::write_out(std::string_view bytes) {
   if (bytes.empty()) return;

@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "textio/layout.h"
+#include "textio/result_file.h"
 
 namespace kormal {
 
@@ -21,14 +22,15 @@ class TextFile {
   ~TextFile();
 
   // Starts the file fresh: whatever a previous run left is gone and the file is
-  // empty. Throws FileError when it cannot be created.
+  // empty, created by this run (see result_file.h). Throws FileError when it
+  // cannot be created.
   static TextFile start_fresh(const std::string& path);
   // Starts the file fresh, writes `text` (lines already ended) and closes it.
   static void write_fresh_file(const std::string& path, std::string_view text);
-  // Opens an existing (or new) file for writing from its first line, emptied.
-  static TextFile open_for_writing(const std::string& path);
   // Standard output, not owned: close() only flushes it.
   static TextFile console();
+  // Standard error, not owned, for the solver messages of a companion tool.
+  static TextFile standard_error();
 
   void write_line(std::string_view line);                       // line + '\n'
   void write_text(std::string_view text);                       // lines already ended
@@ -39,6 +41,9 @@ class TextFile {
   void close();  // flush and close; closing twice does nothing
   bool is_open() const { return file_ != nullptr; }
   const std::string& path() const { return path_; }
+  // Throws FileError when the name of a file started fresh no longer leads to
+  // the file this run created (it was removed or replaced during the run).
+  void require_unchanged() const;
 
  private:
   TextFile(std::FILE* file, std::string path, bool owned);
@@ -47,6 +52,7 @@ class TextFile {
   std::FILE* file_ = nullptr;
   std::string path_;
   bool owned_ = false;
+  FileIdentity identity_;
   std::string buffer_;
 };
 

@@ -1,0 +1,138 @@
+// Result files: removal, creation and checked reopening.
+
+#include "textio/result_file.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <string>
+
+#include "base/errors.h"
+
+namespace kormal {
+
+namespace {
+
+std::string system_error_text(int error) {
+  return "blad systemu " + std::to_string(error) + ": " + std::strerror(error);
+}
+
+bool same(const struct stat& status, const FileIdentity& identity) {
+  return S_ISREG(status.st_mode) && status.st_dev == identity.device && status.st_ino == identity.inode;
+}
+
+[[noreturn]] void replaced(const std::string& path) {
+  throw FileError("plik " + path +
+                  " zostal podmieniony w trakcie obliczen (przez inny program lub uzytkownika); "
+                  "wyniki tego przebiegu nie sa kompletne");
+}
+
+}  // namespace
+
+std::string create_failure(const std::string& path, int error) {
+  const std::size_t slash = path.rfind('/');
+  const std::string directory = slash == std::string::npos ? "." : path.substr(0, slash);
+  switch (error) {
+    case ENOENT:
+      return ": brak katalogu " + directory + " (program nie tworzy katalogow)";
+    case ENOTDIR:
+      return ": " + directory + " nie jest katalogiem";
+    case EACCES:
+    case EPERM:
+    case EROFS:
+      return ": brak prawa zapisu";
+    case EISDIR:
+      return ": istnieje katalog o tej nazwie";
+    default:
+      return " (" + system_error_text(error) + ")";
+  }
+}
+
+void remove_result_file(const std::string& path) {
+  // unlink never removes a directory (rmdir is not tried): a directory under
+  // the name of a result file is the user's and stays.
+  if (::unlink(path.c_str()) == 0 || errno == ENOENT) return;
+  const int error = errno;
+  if (error == ENOTDIR) {
+    // wyn itself is not a directory: reported as a file that cannot be created.
+    throw FileError("nie mozna utworzyc pliku " + path + create_failure(path, error));
+  }
+  struct stat status {};
+  if (error == EISDIR || (::lstat(path.c_str(), &status) == 0 && S_ISDIR(status.st_mode))) {
+    throw FileError("nie mozna utworzyc pliku " + path + ": istnieje katalog o tej nazwie");
+  }
+  if (error == EPERM || error == EACCES) {
+    throw FileError("nie mozna usunac pliku " + path +
+                    " pozostalego po poprzednim przebiegu: brak prawa (plik innego uzytkownika?)");
+  }
+  throw FileError("nie mozna usunac pliku " + path + " pozostalego po poprzednim przebiegu (" +
+                  system_error_text(error) + ")");
+}
+
+int create_result_file(const std::string& path, FileIdentity& identity) {
+  remove_result_file(path);
+  const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+  if (fd < 0) {
+    const int error = errno;
+    if (error == EEXIST) {
+      // Something appeared under the name between the removal and the creation.
+      throw FileError("nie mozna utworzyc pliku " + path +
+                      ": inny program utworzyl plik o tej nazwie w trakcie uruchamiania");
+    }
+    throw FileError("nie mozna utworzyc pliku " + path + create_failure(path, error));
+  }
+  struct stat status {};
+  if (::fstat(fd, &status) != 0) {
+    const int error = errno;
+    ::close(fd);
+    throw FileError("nie mozna utworzyc pliku " + path + " (" + system_error_text(error) + ")");
+  }
+  identity = FileIdentity{status.st_dev, status.st_ino};
+  return fd;
+}
+
+int reopen_result_file(const std::string& path, const FileIdentity& identity) {
+  // No O_CREAT and no O_TRUNC: nothing is created or emptied before the check.
+  const int fd = ::open(path.c_str(), O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) {
+    if (errno == ELOOP || errno == ENOENT || errno == EISDIR || errno == ENXIO) replaced(path);
+    throw FileError("nie mozna otworzyc pliku " + path + " (" + system_error_text(errno) + ")");
+  }
+  struct stat status {};
+  if (::fstat(fd, &status) != 0 || !same(status, identity)) {
+    ::close(fd);
+    replaced(path);
+  }
+  return fd;
+}
+
+CreatedFile start_closed_result_file(const std::string& path) {
+  CreatedFile file{path, {}};
+  const int fd = create_result_file(path, file.identity);
+  ::close(fd);
+  return file;
+}
+
+int reopen_result_file(const CreatedFile& file) { return reopen_result_file(file.path, file.identity); }
+
+void write_whole_file(int fd, const std::string& path, std::string_view text) {
+  bool ok = ::ftruncate(fd, 0) == 0;
+  while (ok && !text.empty()) {
+    const ssize_t n = ::write(fd, text.data(), text.size());
+    if (n < 0 && errno == EINTR) continue;
+    ok = n > 0;
+    if (ok) text.remove_prefix(static_cast<std::size_t>(n));
+  }
+  if (::close(fd) != 0) ok = false;
+  if (!ok) throw FileError("blad zapisu pliku " + path);
+}
+
+void require_same_file(const std::string& path, const FileIdentity& identity) {
+  struct stat status {};
+  if (::lstat(path.c_str(), &status) != 0 || !same(status, identity)) replaced(path);
+}
+
+}  // namespace kormal
