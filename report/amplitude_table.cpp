@@ -18,9 +18,8 @@ namespace kormal {
 
 namespace {
 
-// Room for the points read back; an orbit file of this program has 145
-// records (or none). Records beyond this many are not read.
-constexpr int kMaxPoints = 720;
+// Records beyond kMaxOrbitRecords are not read.
+constexpr int kMaxPoints = kMaxOrbitRecords;
 
 // Distance of two points, scaled by the larger coordinate difference so that
 // the squares neither overflow nor underflow.

@@ -10,6 +10,10 @@
 
 namespace kormal {
 
+// Room for the points of an orbit file read back; an orbit file of this
+// program has 145 records (or none).
+constexpr int kMaxOrbitRecords = 720;
+
 struct OrbitPoint {
   double x = 0, y = 0;  // [m]
   double alpha = 0;     // angle turned since t = 0 [degree]

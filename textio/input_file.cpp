@@ -126,7 +126,6 @@ InputFile::~InputFile() {
 
 bool InputFile::missing() const { return !exists_ && open_error_ == ENOENT; }
 
-std::string InputFile::open_failure_text() const { return open_failure(open_error_); }
 
 bool InputFile::fill_block() {
   if (ended_ || fd_ < 0) return false;

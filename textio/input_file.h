@@ -38,8 +38,9 @@ class InputFile {
   bool exists() const { return exists_; }
   // True when the file is missing (as opposed to unreadable or not a file).
   bool missing() const;
-  // Why the file cannot be read ("brak pliku", "to nie jest zwykly plik", ...).
-  std::string open_failure_text() const;
+  // Why the file cannot be read: the errno of the failed open, or -1 for a
+  // path that is not a regular file (a directory gives EISDIR).
+  int open_error() const { return open_error_; }
   // Number of the line last read (1 for the first line); 0 before any read.
   int line_number() const { return line_number_; }
 

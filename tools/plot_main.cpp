@@ -28,15 +28,18 @@
 #include "base/errors.h"
 #include "elements/element_model.h"
 #include "app/exit_status.h"
+#include "app/standard_streams.h"
 #include "model/read_case.h"
 #include "report/solver_messages.h"
 #include "model/preparation.h"
 #include "model/case_files.h"
+#include "textio/directory_lock.h"
 #include "textio/text_file.h"
 #include "response/forced_response.h"
 #include "tools/csv.h"
 #include "tools/deflected_shape.h"
 #include "tools/ellipse_table.h"
+#include "tools/finite_values.h"
 #include "tools/plots.h"
 #include "tools/result_reading.h"
 #include "tools/shaft_line.h"
@@ -70,10 +73,21 @@ std::string trimmed(const std::string& name) {
   return end == std::string::npos ? std::string() : name.substr(0, end + 1);
 }
 
-std::vector<OrbitPoint> orbit_of(const std::string& path) {
-  const auto points = read_orbit_file(path);
+// The note on a plot (and on stderr) for values left out of it.
+std::string left_out_note(const std::string& path, std::size_t count, const char* what) {
+  if (count == 0) return std::string();
+  const std::string note = concat({integer(static_cast<int>(count)), " ", what, " not finite, left out"});
+  std::fprintf(stderr, "kormalw-plot: %s: %s\n", path.c_str(), note.c_str());
+  return " (" + note + ")";
+}
+
+// An orbit panel: the points of the orbit file, those with a value that is not
+// finite (an overflowed response) left out and counted in the title.
+OrbitPanel orbit_panel_of(const std::string& title, const std::string& path) {
+  auto points = read_orbit_result(path);
   if (!points) throw ResultReadError("no orbit file " + path + " (run kormalw first)");
-  return *points;
+  const std::size_t dropped = drop_non_finite(*points);
+  return {title + left_out_note(path, dropped, dropped == 1 ? "point" : "points"), std::move(*points)};
 }
 
 double position_of(const std::vector<ShaftStation>& stations, int node) {
@@ -100,6 +114,8 @@ void require_fresh_run(const std::string& report, const std::map<int, double>& a
                        const SolutionVectors& solution, const RotorModel& model) {
   for (const auto& [node, printed] : axes) {
     const double now = node <= model.nnode ? ellipse(node_orbit_coefficients(solution.amp, node)).ael : 0.0;
+    // A response that overflowed prints as NaN or an infinity both times.
+    if (!std::isfinite(printed) && !std::isfinite(now)) continue;
     if (!(std::fabs(now - printed) <= half_last_digit(printed) + 1e-300)) {
       throw ResultReadError(report + ": the report does not match the input files in dan/ (node " +
                             integer(node) + ": AEL " + number_scientific(printed, 4) + " in the report, " +
@@ -120,15 +136,15 @@ void plots(const std::string& name, const RotorModel& model, const assessment::A
   std::vector<OrbitPanel> panels;
   for (int j = 1; j <= model.ntra; ++j) {
     const int n = model.nwtra(j);
-    panels.push_back({concat({"node ", integer(n)}), orbit_of(node_orbit_path(name, n))});
+    panels.push_back(orbit_panel_of(concat({"node ", integer(n)}), node_orbit_path(name, n)));
   }
   for (int k = 1; k <= model.nbear; ++k) {
-    panels.push_back({concat({"bearing ", integer(k), " (journal ", integer(model.nl(k, 1)), " - housing ",
-                             integer(model.nl(k, 2)), ")"}),
-                      orbit_of(bearing_orbit_path(name, k))});
+    panels.push_back(orbit_panel_of(concat({"bearing ", integer(k), " (journal ", integer(model.nl(k, 1)),
+                                            " - housing ", integer(model.nl(k, 2)), ")"}),
+                                    bearing_orbit_path(name, k)));
   }
   const std::string report = result_path(name, ".tra");
-  const std::map<int, double> axes = read_report_axes(report);
+  const std::map<int, double> axes = read_report_axes(report, model.nnode);
   const SolutionVectors solution = solved_case(model, element_model);
   require_fresh_run(report, axes, solution, model);
 
@@ -150,25 +166,36 @@ void plots(const std::string& name, const RotorModel& model, const assessment::A
 
   write_file(result_path(name, ".orbits.svg"), orbits_svg(case_name + ": orbits" + at_speed, panels, units));
 
-  const std::vector<ShaftStation> stations = shaft_stations(model);
+  // Nodes whose response is not finite are left out of the shape; the marks
+  // keep their places along the whole shaft.
+  const std::vector<ShaftStation> shaft = shaft_stations(model);
+  std::vector<ShaftStation> stations;
   std::vector<OrbitCoefficients> k;
   std::vector<double> semi_major;
-  for (const ShaftStation& s : stations) {
-    k.push_back(node_orbit_coefficients(solution.amp, s.node));
-    semi_major.push_back(is_fixed_node(k.back()) ? 0.0 : sweep_ellipse(k.back()).ael);
+  std::size_t shape_dropped = 0;
+  for (const ShaftStation& s : shaft) {
+    const OrbitCoefficients c = node_orbit_coefficients(solution.amp, s.node);
+    const double a = is_fixed_node(c) ? 0.0 : sweep_ellipse(c).ael;
+    if (!std::isfinite(a) || !std::isfinite(c.a) || !std::isfinite(c.b) || !std::isfinite(c.c) || !std::isfinite(c.d)) {
+      ++shape_dropped;
+      continue;
+    }
+    stations.push_back(s);
+    k.push_back(c);
+    semi_major.push_back(a);
   }
   ShapeMarks marks;
-  for (int b = 1; b <= model.nbear; ++b) marks.bearings.push_back(mark_at(stations, "B", b, model.nl(b, 1)));
-  for (int d = 1; d <= model.ndisk; ++d) marks.disks.push_back(mark_at(stations, "D", d, model.nwd(d)));
-  for (int s = 1; s <= model.nseal; ++s) marks.seals.push_back(mark_at(stations, "S", s, model.nu(s, 1)));
-  for (int u = 1; u <= model.nunb; ++u) marks.unbalances.push_back(mark_at(stations, "U", u, model.now(u)));
+  for (int b = 1; b <= model.nbear; ++b) marks.bearings.push_back(mark_at(shaft, "B", b, model.nl(b, 1)));
+  for (int d = 1; d <= model.ndisk; ++d) marks.disks.push_back(mark_at(shaft, "D", d, model.nwd(d)));
+  for (int s = 1; s <= model.nseal; ++s) marks.seals.push_back(mark_at(shaft, "S", s, model.nu(s, 1)));
+  for (int u = 1; u <= model.nunb; ++u) marks.unbalances.push_back(mark_at(shaft, "U", u, model.now(u)));
   write_file(result_path(name, ".shape.svg"),
-             shape_svg(case_name + ": deflected shape" + at_speed, stations, deflection_at_largest(k, semi_major),
-                       semi_major, marks, units));
+             shape_svg(case_name + ": deflected shape" + at_speed + left_out_note("deflected shape", shape_dropped, "nodes"),
+                       stations, deflection_at_largest(k, semi_major), semi_major, marks, units));
 
   // Bode and polar plots for every table a sweep left.
   const std::vector<SummaryPeak> summary = read_summary_peaks(sweep_summary_path(name));
-  for (const auto& [place, table] : found) {
+  for (auto& [place, table] : found) {
     SweepMarks sweep_marks;
     sweep_marks.operating_rpm = model.rpm;
     if (record) sweep_marks.range = record->range;
@@ -177,10 +204,12 @@ void plots(const std::string& name, const RotorModel& model, const assessment::A
     const std::string what = bearing ? place + " relative to its housing" : place;
     std::string tag = place;
     tag.erase(std::remove(tag.begin(), tag.end(), ' '), tag.end());
+    const std::size_t dropped = drop_non_finite(table);
+    const std::string note = left_out_note(concat({"sweep table of ", place}), dropped, dropped == 1 ? "speed" : "speeds");
     write_file(result_path(name, concat({".bode.", tag, ".svg"}).c_str()),
-               bode_svg(concat({case_name, ": ", what, ", Bode plot"}), table, sweep_marks, units));
+               bode_svg(concat({case_name, ": ", what, ", Bode plot", note}), table, sweep_marks, units));
     write_file(result_path(name, concat({".polar.", tag, ".svg"}).c_str()),
-               polar_svg(concat({case_name, ": ", what, ", polar plot"}), table, sweep_marks, units));
+               polar_svg(concat({case_name, ": ", what, ", polar plot", note}), table, sweep_marks, units));
   }
 }
 
@@ -195,6 +224,7 @@ void ellipses(const std::string& name, const RotorModel& model, const assessment
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (!prepare_standard_streams()) return kBadInput;
   static const option kOptions[] = {
       {"csv", no_argument, nullptr, 'c'},
       {"units", required_argument, nullptr, 'u'},
@@ -246,9 +276,12 @@ int main(int argc, char** argv) {
   return with_tool_exit_status("kormalw-plot", [csv, units, element_model] {
     const std::string name = read_job_name();
     const RotorModel model = read_case(name);
+    // Not while kormalw or a sweep writes into wyn/.
+    const DirectoryLock lock = DirectoryLock::take("wyn", result_path(name, csv ? ".ellipses.csv" : ".orbits.svg"));
     if (csv) {
       ellipses(name, model, units, element_model);
     } else {
+      require_completed_run(result_path(name, ".sld"));
       plots(name, model, units, element_model);
     }
     return static_cast<int>(kSuccess);

@@ -2,7 +2,7 @@
 
 #include <charconv>
 #include <cmath>
-#include <fstream>
+#include <cerrno>
 #include <string_view>
 #include <system_error>
 
@@ -11,6 +11,7 @@
 #include "base/errors.h"
 #include "textio/free_format.h"
 #include "tools/csv.h"
+#include "tools/speed_list.h"
 #include "tools/tool_errors.h"
 
 namespace kormal::tools {
@@ -37,6 +38,14 @@ bool parse_csv_number(std::string_view text, double& value) {
   const auto result = std::from_chars(text.data(), end, value);
   return !text.empty() && result.ec == std::errc() && result.ptr == end;
 }
+
+// The longest report of a model of n nodes: the header box, the beam theory
+// line and a block of at most 8 lines per node, with room to spare.
+constexpr long kReportHeaderLines = 32;
+constexpr long kReportLinesPerNode = 16;
+
+// The run log holds the banner, solver messages and the completion line.
+constexpr int kMaxLogLines = 64;
 
 Whirl parse_whirl(std::string_view text) {
   if (text == "forward") return Whirl::kForward;
@@ -69,21 +78,63 @@ OrbitCoefficients fit_orbit(const std::vector<OrbitPoint>& points) {
   return k;
 }
 
-std::map<int, double> read_report_axes(const std::string& path) {
-  std::ifstream in(path);
+std::optional<InputFile> open_result_file(const std::string& path) {
+  InputFile file(path);
+  if (file.exists()) return file;
+  if (file.missing()) return std::nullopt;
+  const int error = file.open_error();
+  const std::string why = error == EISDIR ? "a directory, not a file"
+                          : error == EACCES || error == EPERM
+                              ? "no permission to read it"
+                              : error < 0 ? "not a regular file (a named pipe or a device)"
+                                          : "cannot be opened (system error " + std::to_string(error) + ")";
+  throw ResultReadError("file " + path + ": " + why);
+}
+
+std::optional<std::vector<OrbitPoint>> read_orbit_result(const std::string& path) {
+  std::optional<InputFile> file = open_result_file(path);
+  if (!file) return std::nullopt;
+  std::vector<OrbitPoint> points = read_orbit_records(*file, kMaxOrbitRecords + 1);
+  if (points.size() > static_cast<std::size_t>(kMaxOrbitRecords)) {
+    throw ResultReadError("file " + path + ": more than " + std::to_string(kMaxOrbitRecords) +
+                          " records, not an orbit file of kormalw");
+  }
+  return points;
+}
+
+void require_completed_run(const std::string& path) {
+  static constexpr std::string_view kCompletion =
+      " ***********  OBLICZENIA ZAKONCZONO POPRAWNIE ************  ";
+  std::optional<InputFile> log = open_result_file(path);
+  if (!log) throw ResultReadError("no run log " + path + " (run kormalw first)");
+  std::string_view line;
+  for (int n = 0; n < kMaxLogLines && log->next_line(line); ++n) {
+    if (line == kCompletion) return;
+  }
+  throw ResultReadError("the run log " + path +
+                        " has no completion line: the last run of kormalw failed or was stopped, "
+                        "its results are not plotted (run kormalw again)");
+}
+
+std::map<int, double> read_report_axes(const std::string& path, int nodes) {
+  std::optional<InputFile> in = open_result_file(path);
   if (!in) throw ResultReadError("no report " + path + " (run kormalw first)");
+  const long max_lines = kReportHeaderLines + kReportLinesPerNode * static_cast<long>(nodes);
   static constexpr std::string_view kNodeLabel = "NUMER WEZLA = ";
   static constexpr std::string_view kAxisLabel = "AEL=";
   std::map<int, double> axes;
   int node = 0;  // the node of the block being read, 0 outside a block
-  std::string line;
+  std::string_view line;
   int number = 0;
-  while (std::getline(in, line)) {
-    ++number;
+  while (in->next_line(line)) {
+    if (++number > max_lines) {
+      throw ResultReadError(where(path, number) + "longer than the report of a model of " + std::to_string(nodes) +
+                            " nodes");
+    }
     const std::size_t at = line.find(kNodeLabel);
     if (at != std::string::npos) {
       // The node number is edited I3; "***" (above 999) gives no usable number.
-      const std::vector<std::string_view> t = tokens(std::string_view(line).substr(at + kNodeLabel.size(), 3));
+      const std::vector<std::string_view> t = tokens(line.substr(at + kNodeLabel.size(), 3));
       int value = 0;
       node = (t.size() == 1 && parse_integer(t[0], value) && value > 0) ? value : 0;
       continue;
@@ -91,7 +142,7 @@ std::map<int, double> read_report_axes(const std::string& path) {
     const std::size_t axis = line.find(kAxisLabel);
     if (axis != std::string::npos && node > 0) {
       double value = 0.0;
-      const std::string_view field = std::string_view(line).substr(axis + kAxisLabel.size(), 10);
+      const std::string_view field = line.substr(axis + kAxisLabel.size(), 10);
       const std::vector<std::string_view> t = tokens(field);
       if (t.size() != 1 || !parse_real(t[0], value)) {
         throw ResultReadError(where(path, number) + "expected the value of AEL");
@@ -104,18 +155,22 @@ std::map<int, double> read_report_axes(const std::string& path) {
 }
 
 std::optional<SweepTable> read_sweep_table(const std::string& path) {
-  std::ifstream in(path);
+  std::optional<InputFile> in = open_result_file(path);
   if (!in) return std::nullopt;
   SweepTable table;
-  std::string line;
+  std::string_view line;
   int number = 0;
   assessment::AmplitudeUnits units;  // of the amplitudes, as the header says
-  while (std::getline(in, line)) {
+  while (in->next_line(line)) {
     if (++number == 1) {
       const auto named = assessment::units_in_header(line);
       if (!named) throw ResultReadError(where(path, number) + "expected the header of a sweep table");
       units = *named;
       continue;
+    }
+    if (table.rows.size() >= kMaxSpeeds) {
+      throw ResultReadError(where(path, number) + "more rows than a sweep has speeds (" + std::to_string(kMaxSpeeds) +
+                            ")");
     }
     if (line.empty()) continue;
     const std::vector<std::string_view> f = csv_fields(line);

@@ -134,20 +134,34 @@ void Svg::raw(std::string_view element) {
 std::string Svg::finish() { return out_ + "</svg>\n"; }
 
 std::vector<double> nice_ticks(double lo, double hi, int target) {
+  // A bound that is not a number or infinite gives no scale: the unit range
+  // stands in (the values themselves are left out of the plot by the caller).
+  if (!std::isfinite(lo) || !std::isfinite(hi)) {
+    lo = 0.0;
+    hi = 1.0;
+  }
+  if (target < 1) target = 1;
   if (!(hi > lo)) {
     const double half = lo == 0.0 ? 1.0 : std::fabs(lo) * 0.5;
     lo -= half;
     hi += half;
   }
-  const double raw = (hi - lo) / target;
+  // Halved first: the difference of two values near the largest double overflows.
+  const double raw = (hi * 0.5 - lo * 0.5) / target * 2.0;
   const double magnitude = std::pow(10.0, std::floor(std::log10(raw)));
   const double norm = raw / magnitude;
   const double m = norm < 1.5 ? 1.0 : norm < 3.0 ? 2.0 : norm < 7.0 ? 5.0 : 10.0;
   const double step = m * magnitude;
+  const std::vector<double> bounds{lo, hi};  // when no round steps fit (an underflow, an overflow)
+  if (!std::isfinite(step) || !(step > 0.0)) return bounds;
   const double first = std::floor(lo / step * (1.0 + 1e-12));
   const double last = std::ceil(hi / step * (1.0 - 1e-12));
+  if (!(last - first <= 2.0 * target + 4.0)) return bounds;
   std::vector<double> ticks;
-  for (double i = first; i <= last + 0.5; i += 1.0) ticks.push_back(i * step);
+  for (double i = first; i <= last + 0.5; i += 1.0) {
+    ticks.push_back(i * step);
+    if (!std::isfinite(ticks.back())) return bounds;
+  }
   return ticks;
 }
 

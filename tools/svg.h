@@ -49,7 +49,9 @@ struct Frame {
 };
 
 // Round tick values 1, 2 or 5 times a power of ten covering lo..hi with about
-// `target` intervals; the first and last tick enclose the range.
+// `target` intervals; the first and last tick enclose the range. Never
+// empty: a range without round steps (beyond the largest double, below the
+// smallest) gives its two bounds, a non-finite one the unit range.
 std::vector<double> nice_ticks(double lo, double hi, int target);
 
 // Frame border, grid lines and labelled ticks, axis captions.

@@ -24,7 +24,9 @@
 #include "base/errors.h"
 #include "elements/element_model.h"
 #include "app/exit_status.h"
+#include "app/standard_streams.h"
 #include "model/read_case.h"
+#include "textio/directory_lock.h"
 #include "textio/text_file.h"
 #include "tools/csv.h"
 #include "model/speed_coefficients.h"
@@ -117,6 +119,8 @@ int run(const SweepOptions& options) {
   const SpeedTables tables = read_speed_tables(name, model);
   const auto range = operating_range(options.range, model.rpm);
 
+  // Not while kormalw, another sweep or the plots use wyn/.
+  const DirectoryLock lock = DirectoryLock::take("wyn", sweep_log_path(name));
   TextFile log = TextFile::start_fresh(sweep_log_path(name));
   log.write_line("kormalw-sweep: inputs " + fingerprint);
   log.write_line("kormalw-sweep: options" + options.text);
@@ -150,6 +154,7 @@ int run(const SweepOptions& options) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (!prepare_standard_streams()) return kBadInput;
   static const option kOptions[] = {
       {"rpm", required_argument, nullptr, 'r'},
       {"jobs", required_argument, nullptr, 'j'},
