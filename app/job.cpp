@@ -89,11 +89,15 @@ void run_job(ElementModel element_model, const JobHooks& hooks) {
 
   read_rest_of_input(inputs, model);
 
+  // Orbit files stay open while the limit on open files allows; the rest are
+  // closed and checked by name and identity when they are opened again.
+  const std::size_t keep = descriptors_to_keep();
+  const auto kept = [&files, keep] { return files.bearing_orbits.size() + files.node_orbits.size() < keep; };
   for (int i = 1; i <= model.nbear; ++i) {
-    files.bearing_orbits.push_back(start_closed_result_file(bearing_orbit_path(name, i)));
+    files.bearing_orbits.push_back(start_result_file(bearing_orbit_path(name, i), kept()));
   }
   for (int j = 1; j <= model.ntra; ++j) {
-    files.node_orbits.push_back(start_closed_result_file(node_orbit_path(name, model.nwtra(j))));
+    files.node_orbits.push_back(start_result_file(node_orbit_path(name, model.nwtra(j)), kept()));
   }
   if (hooks.after_result_files_started) hooks.after_result_files_started();
 

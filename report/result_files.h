@@ -1,9 +1,9 @@
 #pragma once
 // The result files of one run and the console, as the job sequence opens them
-// (names in model/case_files.h). The orbit files are started fresh (left empty
-// and closed) before the solution and are written and closed one at a time,
-// so that no run holds hundreds of files open; each is opened again only
-// after checking that its name still leads to the file the run created.
+// (names in model/case_files.h). The orbit files are started fresh before the
+// solution and kept open as far as the limit on open files allows; one that
+// is not kept is opened again only after checking that its name still leads
+// to the file the run created.
 
 #include <string>
 #include <vector>

@@ -95,11 +95,11 @@ class ResultsPass : public ::testing::Test {
     files.report = TextFile::start_fresh(path("case01.tra").string());
     files.amplitudes = TextFile::start_fresh(path("case01.amp").string());
     for (int k = 1; k <= nbear; ++k) {
-      files.bearing_orbits.push_back(start_closed_result_file(path("case01.cp" + std::to_string(k)).string()));
+      files.bearing_orbits.push_back(start_result_file(path("case01.cp" + std::to_string(k)).string(), false));
     }
     for (int j = 1; j <= ntra; ++j) {
-      files.node_orbits.push_back(start_closed_result_file(
-          path("case01." + std::to_string(m.nwtra[static_cast<std::size_t>(j - 1)])).string()));
+      files.node_orbits.push_back(start_result_file(
+          path("case01." + std::to_string(m.nwtra[static_cast<std::size_t>(j - 1)])).string(), true));
     }
 
     el_ = Array2<double>(nnode, 3, -1.0);

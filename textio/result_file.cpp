@@ -3,10 +3,12 @@
 #include "textio/result_file.h"
 
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
 #include <string>
 
@@ -109,22 +111,58 @@ int reopen_result_file(const std::string& path, const FileIdentity& identity) {
   return fd;
 }
 
-CreatedFile start_closed_result_file(const std::string& path) {
-  CreatedFile file{path, {}};
+CreatedFile start_result_file(const std::string& path, bool keep_open) {
+  CreatedFile file{path, {}, nullptr};
   const int fd = create_result_file(path, file.identity);
-  ::close(fd);
+  if (!keep_open) {
+    ::close(fd);
+    return file;
+  }
+  try {
+    file.kept = std::shared_ptr<const int>(new int(fd), [](const int* kept) {
+      ::close(*kept);
+      delete kept;
+    });
+  } catch (...) {
+    ::close(fd);
+    throw;
+  }
   return file;
 }
 
-int reopen_result_file(const CreatedFile& file) { return reopen_result_file(file.path, file.identity); }
+int reopen_result_file(const CreatedFile& file) {
+  if (!file.kept) return reopen_result_file(file.path, file.identity);
+  const int fd = ::fcntl(*file.kept, F_DUPFD_CLOEXEC, 0);
+  if (fd < 0) throw FileError("nie mozna otworzyc pliku " + file.path + " (" + system_error_text(errno) + ")");
+  return fd;
+}
+
+std::size_t descriptors_to_keep() {
+  // Room for the standard streams, the input files, the report, the log, the
+  // amplitude table, the directory lock and a copy of a kept descriptor.
+  constexpr rlim_t kOtherFiles = 64;
+  struct rlimit limit {};
+  if (::getrlimit(RLIMIT_NOFILE, &limit) != 0) return 0;
+  if (limit.rlim_cur < limit.rlim_max) {
+    struct rlimit raised = limit;
+    raised.rlim_cur = limit.rlim_max;
+    if (::setrlimit(RLIMIT_NOFILE, &raised) == 0) limit = raised;
+  }
+  if (limit.rlim_cur == RLIM_INFINITY) return SIZE_MAX;
+  return limit.rlim_cur > kOtherFiles ? static_cast<std::size_t>(limit.rlim_cur - kOtherFiles) : 0;
+}
 
 void write_whole_file(int fd, const std::string& path, std::string_view text) {
   bool ok = ::ftruncate(fd, 0) == 0;
+  off_t offset = 0;
   while (ok && !text.empty()) {
-    const ssize_t n = ::write(fd, text.data(), text.size());
+    const ssize_t n = ::pwrite(fd, text.data(), text.size(), offset);
     if (n < 0 && errno == EINTR) continue;
     ok = n > 0;
-    if (ok) text.remove_prefix(static_cast<std::size_t>(n));
+    if (ok) {
+      text.remove_prefix(static_cast<std::size_t>(n));
+      offset += n;
+    }
   }
   if (::close(fd) != 0) ok = false;
   if (!ok) throw FileError("blad zapisu pliku " + path);

@@ -13,6 +13,8 @@
 
 #include <sys/types.h>
 
+#include <cstddef>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -35,15 +37,24 @@ int create_result_file(const std::string& path, FileIdentity& identity);
 // anything that is not that same regular file (a link, a replaced file).
 int reopen_result_file(const std::string& path, const FileIdentity& identity);
 
-// A result file started fresh and left closed, known by name and identity.
+// A result file started fresh, known by name and identity, and its
+// descriptor when it is kept open for the run. A kept descriptor also keeps
+// the file's inode in use, so that no file made later under the same name can
+// take over its number and pass the identity check.
 struct CreatedFile {
   std::string path;
   FileIdentity identity;
+  std::shared_ptr<const int> kept;  // closed with the last copy; null when not kept
 };
-// Starts `path` fresh and closes it again.
-CreatedFile start_closed_result_file(const std::string& path);
-// reopen_result_file for a file made by start_closed_result_file.
+// Starts `path` fresh, keeping its descriptor open or closing it again.
+CreatedFile start_result_file(const std::string& path, bool keep_open);
+// A new descriptor of a file made by start_result_file (the caller closes
+// it): a copy of the kept one, or else reopen_result_file by name.
 int reopen_result_file(const CreatedFile& file);
+
+// How many result files a run may keep open besides its other files: the
+// soft limit on open files is first raised to the hard one.
+std::size_t descriptors_to_keep();
 
 // Writes `text` as the whole content of the file open on `fd` and closes it;
 // a failed write is a FileError naming `path`.
