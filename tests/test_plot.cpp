@@ -8,7 +8,14 @@
 
 #ifdef KORMAL_TOOLS_BUILT
 
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cmath>
+#include <functional>
+#include <limits>
 #include <cstdlib>
 #include <regex>
 #include <sstream>
@@ -29,9 +36,11 @@ namespace kormal::tools {
 namespace {
 
 using ::testing::HasSubstr;
+using ::testing::Not;
 
 namespace fs = std::filesystem;
 using kormal::testing::read_file;
+using kormal::testing::write_file;
 using kormal::testing::ScratchCase;
 using kormal::testing::split_lines;
 
@@ -438,6 +447,191 @@ TEST(PlotProgram, NeedsTheResultsOfARun) {
   EXPECT_EQ(run.run(KORMAL_PLOT_EXE, ""), 2);
   EXPECT_THAT(run.errors(), HasSubstr("run kormalw first"));
   EXPECT_EQ(run.run(KORMAL_PLOT_EXE, "--bogus"), 2);
+}
+
+// Ranges without round steps: infinite or NaN bounds (an overflowed response),
+// bounds near the largest double, a range below the smallest step. The ticks
+// are never empty, always finite, and enclose every finite range.
+TEST(Svg, TicksOfRangesWithoutRoundSteps) {
+  const double inf = std::numeric_limits<double>::infinity();
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  const double big = std::numeric_limits<double>::max();
+  const double tiny = std::numeric_limits<double>::denorm_min();
+  struct Case {
+    double lo, hi;
+    bool finite_range;
+  };
+  for (const Case c : {Case{-inf, inf, false}, Case{0.0, inf, false}, Case{nan, 1.0, false}, Case{nan, nan, false},
+                       Case{-big, big, true}, Case{0.0, big, true}, Case{0.0, tiny, true}}) {
+    SCOPED_TRACE(std::to_string(c.lo) + ".." + std::to_string(c.hi));
+    const std::vector<double> t = nice_ticks(c.lo, c.hi, 4);
+    ASSERT_GE(t.size(), 2u);
+    ASSERT_LE(t.size(), 13u);
+    for (double v : t) EXPECT_TRUE(std::isfinite(v)) << v;
+    if (c.finite_range) {
+      EXPECT_LE(t.front(), c.lo);
+      EXPECT_GE(t.back(), c.hi);
+    }
+  }
+}
+
+// --------------------------------------------------- hostile result files
+
+const fs::path kRotor = fs::path(KORMAL_EXAMPLES) / "rotor";
+
+// The plot program stopped after 20 s, so that a hang fails the test.
+int plot(ScratchCase& run, const std::string& arguments = "") {
+  return run.run("/usr/bin/timeout", std::string("20 '") + KORMAL_PLOT_EXE + "' " + arguments);
+}
+
+// An unbalance of 1e50 kg: the response overflows, every orbit and every
+// sweep row is infinite or NaN. The plots leave the values out and say so.
+TEST(PlotProgram, NonFiniteValuesLeftOutWithANote) {
+  ScratchCase run("plot-inf");
+  run.copy_inputs_from(kRotor);
+  std::string wdy = read_file(run.root() / "dan" / "rotor001.wdy");
+  const std::size_t at = wdy.find("\n1 2.0e-3 0.180 0.0 8\n");
+  ASSERT_NE(at, std::string::npos);
+  wdy.replace(at, 22, "\n1 1e50 0.180 0.0 8\n");
+  run.write_input("rotor001.wdy", wdy);
+  ASSERT_EQ(run.run(), 0) << run.errors();
+  ASSERT_EQ(run.run(KORMAL_SWEEP_EXE, "--rpm 6000"), 0) << run.errors();
+  ASSERT_EQ(plot(run), 0) << run.errors();
+  EXPECT_THAT(run.errors(), HasSubstr("kormalw-plot: wyn/rotor001.8: 145 points not finite, left out\n"));
+  EXPECT_THAT(run.errors(), HasSubstr("kormalw-plot: wyn/rotor001.sweep.node8.csv: 1 speed not finite, left out\n"));
+  EXPECT_THAT(read_file(run.root() / "wyn" / "rotor001.orbits.svg"),
+              HasSubstr("node 8 (145 points not finite, left out)"));
+  EXPECT_THAT(read_file(run.root() / "wyn" / "rotor001.bode.node8.svg"), HasSubstr("(1 speed not finite, left out)"));
+  for (const char* svg : {"rotor001.orbits.svg", "rotor001.shape.svg", "rotor001.polar.bearing2.svg"}) {
+    const std::string text = read_file(run.root() / "wyn" / svg);
+    EXPECT_THAT(text, Not(HasSubstr("nan"))) << svg;
+    EXPECT_THAT(text, Not(HasSubstr("inf"))) << svg;
+  }
+}
+
+// Whatever stands in wyn/ in the place of a file the plots read: refused
+// at once with the file named, never read.
+TEST(PlotProgram, RefusesWhatIsNotARegularFile) {
+  struct Planted {
+    const char* file;
+    const char* kind;
+    const char* message;
+  };
+  for (const Planted p : {Planted{"rotor001.8", "fifo", "file wyn/rotor001.8: not a regular file"},
+                          Planted{"rotor001.cp1", "zero", "file wyn/rotor001.cp1: not a regular file"},
+                          Planted{"rotor001.tra", "urandom", "file wyn/rotor001.tra: not a regular file"},
+                          Planted{"rotor001.12", "directory", "file wyn/rotor001.12: a directory, not a file"},
+                          Planted{"rotor001.sld", "fifo", "file wyn/rotor001.sld: not a regular file"}}) {
+    SCOPED_TRACE(std::string(p.file) + " " + p.kind);
+    ScratchCase run("plot-planted");
+    run.copy_inputs_from(kRotor);
+    ASSERT_EQ(run.run(), 0) << run.errors();
+    const fs::path target = run.root() / "wyn" / p.file;
+    fs::remove(target);
+    const std::string kind = p.kind;
+    if (kind == "fifo") {
+      ASSERT_EQ(::mkfifo(target.c_str(), 0600), 0);
+    }
+    if (kind == "zero") fs::create_symlink("/dev/zero", target);
+    if (kind == "urandom") fs::create_symlink("/dev/urandom", target);
+    if (kind == "directory") fs::create_directory(target);
+    EXPECT_EQ(plot(run), 2);
+    EXPECT_THAT(run.errors(), HasSubstr(p.message));
+  }
+}
+
+// An orbit file longer than any kormalw writes is not read to its end.
+TEST(PlotProgram, RefusesAnOrbitFileOfMoreThan720Records) {
+  ScratchCase run("plot-long-orbit");
+  run.copy_inputs_from(kRotor);
+  ASSERT_EQ(run.run(), 0) << run.errors();
+  std::string records;
+  for (int i = 0; i < 721; ++i) records += " 0.00000E+00 0.10000E-04 0.00000E+00 0.00000E+00\n";
+  write_file(run.root() / "wyn" / "rotor001.15", records);
+  EXPECT_EQ(plot(run), 2);
+  EXPECT_THAT(run.errors(), HasSubstr("file wyn/rotor001.15: more than 720 records"));
+}
+
+// Results of a run that failed or was stopped are not drawn: the completion
+// line of the log is required.
+TEST(PlotProgram, RequiresTheCompletionLineOfTheRun) {
+  struct Damage {
+    const char* what;
+    std::function<void(ScratchCase&)> apply;
+    const char* message;
+  };
+  const Damage damages[] = {
+      {"log without completion line (a killed run)",
+       [](ScratchCase& run) {
+         const fs::path log = run.root() / "wyn" / "rotor001.sld";
+         std::string text = read_file(log);
+         text.resize(text.find(" ***********  OBLICZENIA"));
+         write_file(log, text);
+       },
+       "has no completion line"},
+      {"empty log", [](ScratchCase& run) { write_file(run.root() / "wyn" / "rotor001.sld", ""); },
+       "has no completion line"},
+      {"no log", [](ScratchCase& run) { fs::remove(run.root() / "wyn" / "rotor001.sld"); }, "no run log"},
+      {"a failed run after a good one",
+       [](ScratchCase& run) {
+         run.write_input("rotor001.gab", std::string(9, '\n') + "1 x\n");
+         ASSERT_EQ(run.run(), 2);
+         fs::copy_file(kRotor / "dan" / "rotor001.gab", run.root() / "dan" / "rotor001.gab",
+                       fs::copy_options::overwrite_existing);
+       },
+       "has no completion line"},
+  };
+  for (const Damage& d : damages) {
+    SCOPED_TRACE(d.what);
+    ScratchCase run("plot-incomplete");
+    run.copy_inputs_from(kRotor);
+    ASSERT_EQ(run.run(), 0) << run.errors();
+    d.apply(run);
+    EXPECT_EQ(plot(run), 2);
+    EXPECT_THAT(run.errors(), HasSubstr(d.message));
+    EXPECT_FALSE(fs::exists(run.root() / "wyn" / "rotor001.orbits.svg"));
+  }
+}
+
+// Standard error given as a file opened for appending keeps what it held.
+TEST(PlotProgram, AppendsToStandardError) {
+  ScratchCase run("plot-append");
+  run.copy_inputs_from(kRotor);
+  ASSERT_EQ(run.run(), 0) << run.errors();
+  write_file(run.root() / "log.txt", "earlier line\n");
+  const std::string command = "cd '" + run.root().string() + "' && '" + KORMAL_PLOT_EXE +
+                              "' --csv > /dev/null 2>> log.txt && '" + KORMAL_PLOT_EXE + "' > /dev/null 2>> log.txt";
+  ASSERT_EQ(std::system(command.c_str()), 0);
+  EXPECT_EQ(read_file(run.root() / "log.txt").rfind("earlier line\n", 0), 0u);
+}
+
+// Started with standard error closed, a tool's messages go nowhere rather
+// than into the first file it opens.
+TEST(SweepProgram, ClosedStandardErrorKeepsProgressOutOfTheLog) {
+  ScratchCase run("sweep-closed-stderr");
+  run.copy_inputs_from(kRotor);
+  // 221 speeds: progress lines on stderr.
+  const std::string command = "cd '" + run.root().string() + "' && '" + KORMAL_SWEEP_EXE +
+                              "' --rpm 1000:12000:50 > /dev/null 2>&-";
+  ASSERT_EQ(std::system(command.c_str()), 0);
+  const std::string log = read_file(run.root() / "wyn" / "rotor001.sweep.log");
+  EXPECT_THAT(log, Not(HasSubstr("/221 speeds")));
+  EXPECT_THAT(log, HasSubstr("completed"));
+}
+
+// A plot while another program holds wyn/ is refused.
+TEST(PlotProgram, RefusedWhileAnotherRunHoldsTheDirectory) {
+  ScratchCase run("plot-locked");
+  run.copy_inputs_from(kRotor);
+  ASSERT_EQ(run.run(), 0) << run.errors();
+  const int fd = ::open((run.root() / "wyn").c_str(), O_RDONLY | O_DIRECTORY);
+  ASSERT_GE(fd, 0);
+  ASSERT_EQ(::flock(fd, LOCK_EX | LOCK_NB), 0);
+  EXPECT_EQ(plot(run), 2);
+  EXPECT_THAT(run.errors(), HasSubstr("katalog wyn jest zajety"));
+  EXPECT_EQ(run.run(KORMAL_SWEEP_EXE, "--rpm 6000"), 2);
+  ::close(fd);
+  EXPECT_EQ(plot(run), 0) << run.errors();
 }
 
 }  // namespace

@@ -99,7 +99,7 @@ class ResultsPass : public ::testing::Test {
     }
     for (int j = 1; j <= ntra; ++j) {
       files.node_orbits.push_back(start_result_file(
-          path("case01." + std::to_string(m.nwtra[static_cast<std::size_t>(j - 1)])).string(), true));
+          path("case01." + std::to_string(m.nwtra[static_cast<std::size_t>(j - 1)])).string(), false));
     }
 
     el_ = Array2<double>(nnode, 3, -1.0);
