@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Builds the libFuzzer targets with clang under AddressSanitizer and
 # UndefinedBehaviorSanitizer and runs each for a bounded time (default 30 s,
-# both at once). A finding is left in build-fuzz/findings/ and ends the script
+# all three at once). A finding is left in build-fuzz/findings/ and ends the script
 # with a non-zero status; keep it in tests/data/regressions/ once it is fixed.
 # Usage: scripts/fuzz.sh [SECONDS]
 set -euo pipefail
@@ -22,13 +22,13 @@ fi
 build=build-fuzz
 cmake -S . -B "$build" -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=Debug \
   -DCMAKE_CXX_FLAGS="-O1 -fsanitize=fuzzer-no-link" -DKORMAL_SANITIZE=ON -DKORMAL_FUZZ=ON \
-  -DKORMAL_TESTS=OFF -DKORMAL_TOOLS=OFF -DKORMAL_BENCH=OFF >/dev/null
-cmake --build "$build" -j"$(nproc)" --target fuzz_free_format fuzz_case
+  -DKORMAL_TESTS=OFF -DKORMAL_TOOLS=ON -DKORMAL_BENCH=OFF >/dev/null
+cmake --build "$build" -j"$(nproc)" --target fuzz_free_format fuzz_case fuzz_plot_readers
 
 seeds="$build/seeds"
 rm -rf "$seeds"
 bash tests/fuzz/make_corpus.sh "$seeds"
-mkdir -p "$build/corpus/case" "$build/corpus/free_format" "$build/findings"
+mkdir -p "$build/corpus/case" "$build/corpus/free_format" "$build/corpus/plot" "$build/findings"
 
 run() {
   local target="$1" kind="$2" max_len="$3"
@@ -41,10 +41,12 @@ run() {
 status=0
 run fuzz_free_format free_format 4096 & free_pid=$!
 run fuzz_case case 16384 & case_pid=$!
+run fuzz_plot_readers plot 65536 & plot_pid=$!
 wait "$free_pid" || status=1
 wait "$case_pid" || status=1
+wait "$plot_pid" || status=1
 
-for target in fuzz_free_format fuzz_case; do
+for target in fuzz_free_format fuzz_case fuzz_plot_readers; do
   echo "== $target: $(grep -E '^(Done|stat::new_units_added)' "$build/$target.log" | tr '\n' ' ')"
 done
 if [ "$status" -ne 0 ]; then

@@ -1,0 +1,97 @@
+// Fuzz target: the readers of kormalw-plot and the pictures drawn from what
+// they accept. The first byte chooses the reader (its value modulo 4): an
+// orbit file, the report, a sweep table or the run log; the rest of the input
+// is the file. A file the reader refuses must end in its error; one it
+// accepts must be drawn without a crash, whatever numbers it holds.
+
+#include <unistd.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <map>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "base/errors.h"
+#include "tools/finite_values.h"
+#include "tools/plots.h"
+#include "tools/result_reading.h"
+#include "tools/shaft_line.h"
+#include "tools/tool_errors.h"
+
+namespace {
+
+std::string scratch_dir;
+std::string scratch_path;
+
+// A model of this many nodes bounds the report that is read.
+constexpr int kNodes = 40;
+constexpr double kOperatingRpm = 6000.0;
+
+void draw_orbit(std::vector<kormal::OrbitPoint> points) {
+  kormal::tools::drop_non_finite(points);
+  (void)kormal::tools::orbits_svg("fuzz", {kormal::tools::OrbitPanel{"orbit", points}});
+}
+
+void draw_shape(const std::map<int, double>& axes) {
+  std::vector<kormal::tools::ShaftStation> stations;
+  std::vector<double> semi_major;
+  double z = 0.0;
+  for (const auto& [node, a] : axes) {
+    if (!std::isfinite(a)) continue;
+    stations.push_back({node, z});
+    semi_major.push_back(a);
+    z += 0.1;
+  }
+  (void)kormal::tools::shape_svg("fuzz", stations, semi_major, {}, {});
+}
+
+void draw_sweep(kormal::tools::SweepTable table) {
+  kormal::tools::drop_non_finite(table);
+  (void)kormal::tools::bode_svg("fuzz", table, kOperatingRpm);
+  (void)kormal::tools::polar_svg("fuzz", table, kOperatingRpm);
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  char dir[] = "/tmp/kormalw-fuzz-plot-XXXXXX";
+  if (::mkdtemp(dir) == nullptr) std::abort();
+  scratch_path = std::string(dir) + "/result";
+  scratch_dir = dir;
+  std::atexit([] {
+    std::remove(scratch_path.c_str());
+    ::rmdir(scratch_dir.c_str());
+  });
+  return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  if (size == 0) return 0;
+  std::FILE* f = std::fopen(scratch_path.c_str(), "wb");
+  if (f == nullptr) std::abort();
+  if (size > 1 && std::fwrite(data + 1, 1, size - 1, f) != size - 1) std::abort();
+  std::fclose(f);
+  try {
+    switch (data[0] % 4) {
+      case 0:
+        if (const auto points = kormal::tools::read_orbit_result(scratch_path)) draw_orbit(*points);
+        break;
+      case 1:
+        draw_shape(kormal::tools::read_report_axes(scratch_path, kNodes));
+        break;
+      case 2:
+        if (const auto table = kormal::tools::read_sweep_table(scratch_path)) draw_sweep(*table);
+        break;
+      default:
+        kormal::tools::require_completed_run(scratch_path);
+        break;
+    }
+  } catch (const kormal::tools::ResultReadError&) {
+  } catch (const kormal::InputError&) {
+  }
+  return 0;
+}
