@@ -4,12 +4,9 @@
 // is the file. A file the reader refuses must end in its error; one it
 // accepts must be drawn without a crash, whatever numbers it holds.
 
-#include <unistd.h>
-
 #include <cstddef>
 #include <cstdint>
-#include <cstdio>
-#include <cstdlib>
+#include <cmath>
 #include <map>
 #include <stdexcept>
 #include <string>
@@ -21,11 +18,9 @@
 #include "tools/result_reading.h"
 #include "tools/shaft_line.h"
 #include "tools/tool_errors.h"
+#include "tests/fuzz/scratch_file.h"
 
 namespace {
-
-std::string scratch_dir;
-std::string scratch_path;
 
 // A model of this many nodes bounds the report that is read.
 constexpr int kNodes = 40;
@@ -58,23 +53,14 @@ void draw_sweep(kormal::tools::SweepTable table) {
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  char dir[] = "/tmp/kormalw-fuzz-plot-XXXXXX";
-  if (::mkdtemp(dir) == nullptr) std::abort();
-  scratch_path = std::string(dir) + "/result";
-  scratch_dir = dir;
-  std::atexit([] {
-    std::remove(scratch_path.c_str());
-    ::rmdir(scratch_dir.c_str());
-  });
+  kormal::fuzzing::ScratchFile::create("/tmp/kormalw-fuzz-plot-XXXXXX", "result");
   return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size == 0) return 0;
-  std::FILE* f = std::fopen(scratch_path.c_str(), "wb");
-  if (f == nullptr) std::abort();
-  if (size > 1 && std::fwrite(data + 1, 1, size - 1, f) != size - 1) std::abort();
-  std::fclose(f);
+  kormal::fuzzing::ScratchFile::write(data + 1, size - 1);
+  const std::string& scratch_path = kormal::fuzzing::ScratchFile::path();
   try {
     switch (data[0] % 4) {
       case 0:
