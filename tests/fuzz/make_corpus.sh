@@ -59,7 +59,7 @@ for file in "$here"/tests/data/cases/*/expected/wyn/*; do
 done
 {
   printf '\x02'
-  printf 'rpm,x amplitude [m],x phase [deg],y amplitude [m],y phase [deg],a [m],b [m],angle [deg],whirl\n'
+  printf 'rpm,x amplitude [m 0-peak],x phase [deg],y amplitude [m 0-peak],y phase [deg],semi-major axis [m 0-peak],semi-minor axis [m 0-peak],major axis angle [deg],whirl\n'
   printf '3000,1e-05,10,2e-05,100,2.1e-05,0.9e-05,80,forward\n'
   printf '6000,inf,nan,inf,nan,nan,nan,nan,none\n'
 } > "$out/plot/seed-sweep"
