@@ -498,7 +498,7 @@ TEST(PlotProgram, NonFiniteValuesLeftOutWithANote) {
   ASSERT_EQ(run.run(KORMAL_SWEEP_EXE, "--rpm 6000"), 0) << run.errors();
   ASSERT_EQ(plot(run), 0) << run.errors();
   EXPECT_THAT(run.errors(), HasSubstr("kormalw-plot: wyn/rotor001.8: 145 points not finite, left out\n"));
-  EXPECT_THAT(run.errors(), HasSubstr("kormalw-plot: wyn/rotor001.sweep.node8.csv: 1 speed not finite, left out\n"));
+  EXPECT_THAT(run.errors(), HasSubstr("kormalw-plot: sweep table of node 8: 1 speed not finite, left out\n"));
   EXPECT_THAT(read_file(run.root() / "wyn" / "rotor001.orbits.svg"),
               HasSubstr("node 8 (145 points not finite, left out)"));
   EXPECT_THAT(read_file(run.root() / "wyn" / "rotor001.bode.node8.svg"), HasSubstr("(1 speed not finite, left out)"));
