@@ -447,6 +447,8 @@ TEST(PlotProgram, NeedsTheResultsOfARun) {
   EXPECT_EQ(run.run(KORMAL_PLOT_EXE, ""), 2);
   EXPECT_THAT(run.errors(), HasSubstr("run kormalw first"));
   EXPECT_EQ(run.run(KORMAL_PLOT_EXE, "--bogus"), 2);
+  EXPECT_EQ(run.run(KORMAL_PLOT_EXE, "--units furlong"), 2);
+  EXPECT_THAT(run.errors(), HasSubstr("kormalw-plot: --units: expected m, um or mil, not 'furlong'"));
 }
 
 // Ranges without round steps: infinite or NaN bounds (an overflowed response),

@@ -630,6 +630,10 @@ TEST(SweepProgram, ExitStatusAndMessages) {
       {"smoke", "--rpm 1000 --jobs 2x", 2, "--jobs: '2x' is not a number of threads"},
       {"smoke", "--rpm 1000 --jobs", 2, "--jobs needs a value"},
       {"smoke", "--rpm 1000 --model Textbook", 2, "--model: expected legacy or textbook"},
+      {"smoke", "--rpm 1000 --units mm", 2, "--units: expected m, um or mil, not 'mm'"},
+      {"smoke", "--rpm 1000 --mcs -5", 2, "--mcs: speed -5 rpm is negative"},
+      {"smoke", "--rpm 1000 --min-rpm 7000 --mcs 6000", 2, "--min-rpm 7000 is above the maximum continuous speed 6000"},
+      {"smoke", "--rpm 1000 --mcs 6000 --trip 5000", 2, "--trip 5000 is below the maximum continuous speed 6000"},
   };
   for (const Case& c : cases) {
     ScratchCase run(std::string("sweep-status-") + c.folder);

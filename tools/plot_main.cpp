@@ -248,7 +248,7 @@ int main(int argc, char** argv) {
       try {
         units.unit = parse_units_option(optarg);
       } catch (const BadArgument& e) {
-        std::fprintf(stderr, "kormalw-plot: %s\n%s", e.what(), kUsage);
+        std::fprintf(stderr, "kormalw-plot: --units: %s\n%s", e.what(), kUsage);
         return kBadInput;
       }
     } else if (c == 'm') {

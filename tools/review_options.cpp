@@ -27,7 +27,7 @@ std::optional<assessment::OperatingRange> operating_range(const RangeOptions& op
 
 assessment::LengthUnit parse_units_option(std::string_view text) {
   const auto unit = assessment::parse_length_unit(text);
-  if (!unit) throw BadArgument("--units takes m, um or mil, not '" + std::string(text) + "'");
+  if (!unit) throw BadArgument("expected m, um or mil, not '" + std::string(text) + "'");
   return *unit;
 }
 
