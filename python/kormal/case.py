@@ -180,7 +180,8 @@ class Case:
         return directory
 
     def response(self, rpm=None, model="legacy"):
-        """The forced response at RPM (the case's own speed when None)."""
+        """The forced response at RPM (the case's own speed when None) with the element
+        model MODEL, "legacy" (the program's) or "textbook", as kormalw --model MODEL."""
         rpm = self._model.rpm if rpm is None else float(rpm)
         return Response(rpm, _core.response(self._model, rpm, model))
 

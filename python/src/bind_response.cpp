@@ -25,9 +25,9 @@ struct NodeResponse {
   std::vector<double> major, minor, angle;
 };
 
-NodeResponse solve(const RotorModel& model, double rpm) {
+NodeResponse solve(const RotorModel& model, double rpm, ElementModel element_model) {
   SolutionVectors solution(model);
-  solve_at(model, rpm, solution);
+  solve_at(model, rpm, element_model, solution);
 
   const Array1<double>& amp = solution.amp;
   const auto nnode = static_cast<std::size_t>(model.nnode);
@@ -61,11 +61,11 @@ void bind_response(py::module_& m) {
   m.def(
       "response",
       [](const std::shared_ptr<CaseModel>& c, double rpm, const std::string& model_name) {
-        require_legacy(model_name);
+        const ElementModel element_model = element_model_option(model_name);
         NodeResponse r;
         {
           py::gil_scoped_release unlocked;
-          r = solve(c->model, rpm);
+          r = solve(c->model, rpm, element_model);
         }
         py::dict out;
         out["x"] = to_numpy(std::move(r.x));

@@ -94,12 +94,12 @@ void bind_sweep(py::module_& m) {
       "sweep",
       [](const std::shared_ptr<CaseModel>& c, const std::vector<double>& rpm, const std::vector<int>& nodes,
          int jobs, const std::string& model_name) {
-        require_legacy(model_name);
+        const ElementModel element_model = element_model_option(model_name);
         OrbitColumns node_rows, bearing_rows;
         PeakColumns peak_rows;
         {
           py::gil_scoped_release unlocked;
-          const tools::SweepResult r = sweep_nodes(c->model, rpm, nodes, jobs);
+          const tools::SweepResult r = sweep_nodes(c->model, rpm, nodes, jobs, element_model);
           for (std::size_t j = 0; j < r.nodes.size(); ++j) {
             for (std::size_t s = 0; s < r.rpm.size(); ++s) node_rows.add(r.nodes[j], r.rpm[s], r.node_rows[j][s]);
           }

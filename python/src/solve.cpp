@@ -16,28 +16,31 @@ std::string at_speed(const std::string& message, double rpm) {
 
 }  // namespace
 
-void require_legacy(const std::string& model_name) {
-  if (model_name != "legacy") {
-    throw pybind11::value_error("model=\"" + model_name + "\": the element model \"legacy\" is the only one");
+ElementModel element_model_option(const std::string& model_name) {
+  try {
+    return parse_element_model(model_name);
+  } catch (const InputError&) {
+    throw pybind11::value_error("model=\"" + model_name + "\": expected \"legacy\" or \"textbook\"");
   }
 }
 
-void solve_at(const RotorModel& model, double rpm, SolutionVectors& solution) {
+void solve_at(const RotorModel& model, double rpm, ElementModel element_model, SolutionVectors& solution) {
   PreparedTables tables = prepare(model);
   tables.omega = angular_speed(rpm);
-  const BandSolveStatus status = solve_forced_response(model, tables, solution);
+  const BandSolveStatus status = solve_forced_response(model, tables, solution, element_model);
   if (!status.solved()) throw SolverFailure(at_speed(solver_failure_text(status), rpm));
 }
 
 tools::SweepResult sweep_nodes(const RotorModel& model, const std::vector<double>& rpm,
-                               const std::vector<int>& nodes, int jobs) {
+                               const std::vector<int>& nodes, int jobs, ElementModel element_model) {
   // The sweep reports the model's listed nodes: a copy lists the nodes asked for.
   RotorModel listed = model;
   listed.ntra = static_cast<int>(nodes.size());
   listed.nwtra = Array1<int>(listed.ntra);
   for (int j = 1; j <= listed.ntra; ++j) listed.nwtra(j) = nodes[static_cast<std::size_t>(j - 1)];
   try {
-    return tools::sweep(listed, SpeedTables{}, rpm, {}, jobs > 0 ? jobs : tools::default_sweep_jobs());
+    return tools::sweep(listed, SpeedTables{}, rpm, {}, jobs > 0 ? jobs : tools::default_sweep_jobs(),
+                        element_model);
   } catch (const tools::SweepSolverFailure& e) {
     throw SolverFailure(at_speed(e.what(), e.rpm()));
   }

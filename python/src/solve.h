@@ -6,21 +6,22 @@
 #include <string>
 #include <vector>
 
+#include "elements/element_model.h"
 #include "model/model.h"
 #include "response/forced_response.h"
 #include "tools/speed_sweep.h"
 
 namespace kormal::python {
 
-// Throws pybind11::value_error unless MODEL_NAME names an element model of the library.
-void require_legacy(const std::string& model_name);
+// The element model named MODEL_NAME; pybind11::value_error for another name.
+ElementModel element_model_option(const std::string& model_name);
 
 // Assembles and solves the case at RPM into SOLUTION.
-void solve_at(const RotorModel& model, double rpm, SolutionVectors& solution);
+void solve_at(const RotorModel& model, double rpm, ElementModel element_model, SolutionVectors& solution);
 
 // The speed sweep at RPM (ascending) reporting NODES instead of the listed
 // nodes, over JOBS threads (0: as many as the machine has).
 tools::SweepResult sweep_nodes(const RotorModel& model, const std::vector<double>& rpm,
-                               const std::vector<int>& nodes, int jobs);
+                               const std::vector<int>& nodes, int jobs, ElementModel element_model);
 
 }  // namespace kormal::python

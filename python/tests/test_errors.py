@@ -65,7 +65,7 @@ def test_a_node_outside_the_model_is_refused_by_the_reader():
 
 
 def test_unknown_element_model_is_named():
-    with pytest.raises(ValueError, match="model"):
+    with pytest.raises(ValueError, match="exact.*legacy.*textbook"):
         two_bearing_rotor().response(3000.0, model="exact")
 
 

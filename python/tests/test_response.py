@@ -11,8 +11,8 @@ from kormal.sample import two_bearing_rotor
 from report_text import assert_printed, read_report
 
 
-def run_kormalw(kormalw, directory):
-    done = subprocess.run([str(kormalw)], cwd=directory, capture_output=True, text=True, timeout=60)
+def run_kormalw(kormalw, directory, *options):
+    done = subprocess.run([str(kormalw), *options], cwd=directory, capture_output=True, text=True, timeout=60)
     assert done.returncode == 0, done.stderr
     return directory / "wyn"
 
@@ -44,6 +44,17 @@ def test_example_case_equals_its_report(kormalw, example_dir, tmp_path):
     # Every node, moving or held: the example has ground nodes that are fixed.
     assert None in report.values()
     assert_response_matches_report(response, report)
+
+
+def test_textbook_model_equals_the_report_of_kormalw_with_that_model(kormalw, example_dir, tmp_path):
+    shutil.copytree(example_dir / "dan", tmp_path / "dan")
+    (tmp_path / "wyn").mkdir()
+    report = read_report(run_kormalw(kormalw, tmp_path, "--model", "textbook") / "rotor001.tra")
+    case = kormal.Case.load(example_dir)
+    textbook = case.response(model="textbook")
+    assert_response_matches_report(textbook, report)
+    # The textbook elements are another model: the amplitudes differ from the legacy ones.
+    assert not np.allclose(textbook.major, case.response().major, rtol=1e-6)
 
 
 @pytest.mark.parametrize("ityp", [0, 1])

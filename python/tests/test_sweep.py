@@ -54,6 +54,14 @@ def test_peak_of_the_example_near_its_first_critical_speed(example_dir):
     assert first.operating_rpm == 6000.0
 
 
+def test_sweep_with_the_textbook_model_equals_its_response():
+    case = two_bearing_rotor()
+    nodes = case.sweep([2500.0], model="textbook").nodes.set_index("node")
+    r = case.response(2500.0, model="textbook")
+    for n in case.nwtra:
+        assert nodes.major[n] == pytest.approx(r.major[n - 1], rel=1e-12)
+
+
 def test_threads_of_a_sweep_give_the_same_table():
     case = two_bearing_rotor()
     speeds = np.linspace(500.0, 9000.0, 40)
