@@ -31,7 +31,7 @@ int ReducedRotor::index(int dof) const {
   return reduced[static_cast<std::size_t>(dof)];
 }
 
-ReducedRotor reduce_rotor(const RotorModel& model, const PreparedTables& tables) {
+ReducedRotor reduce_rotor(const RotorModel& model, const PreparedTables& tables, ElementModel element_model) {
   ReducedRotor rotor;
   rotor.reduced.assign(static_cast<std::size_t>(model.ndof) + 1, 0);
   rotor.reduced[0] = -1;
@@ -46,7 +46,7 @@ ReducedRotor reduce_rotor(const RotorModel& model, const PreparedTables& tables)
   }
 
   {
-    const RotorBands bands = assemble_rotor_bands(model, tables.mband);
+    const RotorBands bands = assemble_rotor_bands(model, tables.mband, element_model);
     rotor.mass = reduced_band(bands.mass, rotor.reduced, nfree);
     rotor.damping = reduced_band(bands.damping, rotor.reduced, nfree);
     rotor.gyroscopic = reduced_band(bands.gyroscopic, rotor.reduced, nfree);

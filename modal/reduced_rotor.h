@@ -7,6 +7,7 @@
 
 #include <vector>
 
+#include "elements/element_model.h"
 #include "modal/mode.h"
 #include "modal/quadratic_problem.h"
 #include "model/model.h"
@@ -27,7 +28,10 @@ struct ReducedRotor {
   int index(int dof) const;
 };
 
-ReducedRotor reduce_rotor(const RotorModel& model, const PreparedTables& tables);
+// The shaft and disk matrices come from the element model chosen, as in the
+// forced response.
+ReducedRotor reduce_rotor(const RotorModel& model, const PreparedTables& tables,
+                          ElementModel element_model = ElementModel::legacy);
 
 // The problem at angular speed omega [rad/s]: D = C + omega G.
 QuadraticProblem problem_at(const ReducedRotor& rotor, double omega);

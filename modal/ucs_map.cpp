@@ -69,7 +69,7 @@ RotorModel undamped_with_bearing_stiffness(const RotorModel& model, double k) {
 }
 
 std::vector<UcsPoint> ucs_map(const RotorModel& model, const std::vector<double>& stiffness, int count,
-                              const ModalSettings& settings, int jobs) {
+                              const ModalSettings& settings, int jobs, ElementModel element_model) {
   std::vector<UcsPoint> out(stiffness.size());
   const PreparedTables tables = prepare(model);
   ModalSettings s = settings;
@@ -77,7 +77,7 @@ std::vector<UcsPoint> ucs_map(const RotorModel& model, const std::vector<double>
   s.max_frequency = 0.0;
   parallel_for(stiffness.size(), jobs, [&](std::size_t i) {
     const RotorModel m = undamped_with_bearing_stiffness(model, stiffness[i]);
-    const ReducedRotor rotor = reduce_rotor(m, tables);
+    const ReducedRotor rotor = reduce_rotor(m, tables, element_model);
     out[i].stiffness = stiffness[i];
     out[i].critical_omega = critical_omegas(rotor, count, s);
   });

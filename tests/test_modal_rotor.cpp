@@ -68,7 +68,8 @@ struct Shaft {
 };
 
 // Fixed degrees of freedom (global numbers) in place of supports.
-ReducedRotor reduced(const RotorModel& model, std::vector<int> fixed) {
+ReducedRotor reduced(const RotorModel& model, std::vector<int> fixed,
+                     ElementModel element_model = ElementModel::legacy) {
   std::sort(fixed.begin(), fixed.end());
   PreparedTables t;
   t.nfix = static_cast<int>(fixed.size());
@@ -76,7 +77,7 @@ ReducedRotor reduced(const RotorModel& model, std::vector<int> fixed) {
   t.mband = band_width(model);
   t.nok = Array1<int>(t.nfix);
   for (int i = 1; i <= t.nfix; ++i) t.nok(i) = fixed[static_cast<std::size_t>(i - 1)];
-  return reduce_rotor(model, t);
+  return reduce_rotor(model, t, element_model);
 }
 
 std::vector<int> pinned_ends(int last_node) {
@@ -225,6 +226,78 @@ TEST(ModalRotor, OverhungDiskSplitsIntoForwardAndBackwardWhirlAsTheSpeedGrows) {
       EXPECT_GT(backward - forward, previous_split);
       previous_split = backward - forward;
     }
+  }
+}
+
+// The same disk in the textbook element model on a shaft without mass
+// diameters, which then carries neither mass nor rotary inertia: per whirl
+// frequency w (w > 0 forward, w < 0 backward) the two-degree-of-freedom
+// gyroscopic model
+//   (k11 - m w^2) (k22 - Id w^2 + Ip Omega w) - k12^2 = 0
+// with m = pi rho D^2 h / 4, Id = m (3 D^2 / 4 + h^2) / 12, Ip = m D^2 / 8.
+// Returns the root of lowest magnitude in the sense `s` (+1 forward, -1 backward).
+double textbook_tip_root(double speed, int s) {
+  const double length = 0.3, d = 0.02, e = 2.1e11, rho = 7850.0;
+  const double outer = 0.4, thickness = 0.05;
+  const double ei = e * second_moment(d);
+  const double k11 = 12.0 * ei / std::pow(length, 3), k12 = -6.0 * ei / (length * length), k22 = 4.0 * ei / length;
+  const double m = kPi * rho * outer * outer * thickness / 4.0;
+  const double id = m * (3.0 * outer * outer / 4.0 + thickness * thickness) / 12.0;
+  const double ip = m * outer * outer / 8.0;
+  const auto f = [&](double w) {
+    const double v = s * w;
+    return (k11 - m * v * v) * (k22 - id * v * v + ip * speed * v) - k12 * k12;
+  };
+  // f(0) > 0 and f falls through zero at the lowest root: scan, then bisect.
+  double lo = 0.0, hi = 1.0;
+  while (f(hi) > 0.0) {
+    lo = hi;
+    hi += 1.0;
+  }
+  for (int i = 0; i < 200; ++i) {
+    const double mid = 0.5 * (lo + hi);
+    (f(mid) > 0.0 ? lo : hi) = mid;
+  }
+  return 0.5 * (lo + hi);
+}
+
+TEST(ModalRotor, TextbookOverhungDiskForwardWhirlRisesWithSpeedAsTheTwoDofModel) {
+  Shaft shaft;
+  shaft.elements = 1;
+  shaft.length = 0.3;
+  shaft.diameter = 0.02;
+  shaft.massless = true;
+  shaft.disks = {{2, 0.4, 0.0, 0.05}};
+  const ReducedRotor rotor = reduced(shaft.model(), {1, 2, 3, 4}, ElementModel::textbook);
+  double previous_forward = 0.0;
+  double previous_backward = 1e300;
+  for (double speed : {0.0, 300.0, 1000.0, 3000.0}) {
+    SCOPED_TRACE(speed);
+    const ModalResult r = modes(rotor, speed, 4);
+    ASSERT_EQ(r.modes.size(), 4u);
+    const double forward = textbook_tip_root(speed, +1);
+    const double backward = textbook_tip_root(speed, -1);
+    if (speed == 0.0) {
+      EXPECT_NEAR(forward, backward, 1e-9 * forward);
+      EXPECT_NEAR(r.modes[0].frequency, forward, 1e-7 * forward);
+      EXPECT_NEAR(r.modes[1].frequency, forward, 1e-7 * forward);
+      continue;
+    }
+    // The lowest mode of each sense of whirl.
+    const Mode* f = nullptr;
+    const Mode* b = nullptr;
+    for (const Mode& mode : r.modes) {
+      if (mode.kind == ModeKind::forward && f == nullptr) f = &mode;
+      if (mode.kind == ModeKind::backward && b == nullptr) b = &mode;
+    }
+    ASSERT_NE(f, nullptr);
+    ASSERT_NE(b, nullptr);
+    EXPECT_NEAR(f->frequency, forward, 1e-7 * forward);
+    EXPECT_NEAR(b->frequency, backward, 1e-7 * backward);
+    EXPECT_GT(f->frequency, previous_forward);  // the disk's gyroscopic moment stiffens forward whirl
+    EXPECT_LT(b->frequency, previous_backward);
+    previous_forward = f->frequency;
+    previous_backward = b->frequency;
   }
 }
 

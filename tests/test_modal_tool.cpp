@@ -89,8 +89,7 @@ TEST(ModalTool, RefusesArgumentsItCannotUse) {
     const char* message;
   };
   const Case cases[] = {
-      {"--model textbook", "not available"},
-      {"--model other", "expected legacy or textbook"},
+      {"--model bogus", "--model: expected legacy or textbook"},
       {"--modes 0", "--modes"},
       {"--ucs 1e9:1e6", "KMIN < KMAX"},
       {"--rpm 10:5:1", "--rpm"},

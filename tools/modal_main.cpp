@@ -105,10 +105,11 @@ void write_shapes(const std::string& name, const RotorModel& model, const modal:
 }
 
 void write_ucs(const std::string& name, const RotorModel& model, const UcsRange& range,
-               const modal::ModalSettings& settings, int jobs) {
+               const modal::ModalSettings& settings, int jobs, ElementModel element_model) {
   constexpr int kCriticalSpeeds = 4;
   const std::vector<modal::UcsPoint> map =
-      modal::ucs_map(model, modal::log_spaced(range.kmin, range.kmax, range.points), kCriticalSpeeds, settings, jobs);
+      modal::ucs_map(model, modal::log_spaced(range.kmin, range.kmax, range.points), kCriticalSpeeds, settings,
+                     jobs, element_model);
   TextFile::write_fresh_file(modal_path(name, ".ucs.csv"), ucs_table(map));
   // The program's sign: a restraining oil film has negative direct coefficients.
   std::vector<StiffnessMark> actual;
@@ -152,7 +153,7 @@ int run(const ModalOptions& options) {
   settings.max_frequency = options.max_frequency_hz * 2.0 * kPi;
 
   const PreparedTables tables = prepare(model);
-  const modal::ReducedRotor rotor = modal::reduce_rotor(model, tables);
+  const modal::ReducedRotor rotor = modal::reduce_rotor(model, tables, options.element_model);
   const std::vector<modal::SpeedModes> scan =
       modal::scan_speeds(rotor, speeds, angular_speed, settings, jobs, report_progress);
   for (const modal::SpeedModes& s : scan) {
@@ -166,7 +167,7 @@ int run(const ModalOptions& options) {
   TextFile::write_fresh_file(modal_path(name, ".critical.csv"), critical_table(critical));
   TextFile::write_fresh_file(modal_path(name, ".campbell.svg"), campbell_svg("Campbell diagram", scan, critical));
   write_shapes(name, model, rotor, scan.front());
-  if (options.ucs) write_ucs(name, model, *options.ucs, settings, jobs);
+  if (options.ucs) write_ucs(name, model, *options.ucs, settings, jobs, options.element_model);
   if (options.stability_node) {
     write_stability(name, rotor, *options.stability_node, angular_speed(model.rpm), model.rpm, settings, jobs);
   }

@@ -7,6 +7,7 @@
 #include <string_view>
 #include <system_error>
 
+#include "base/errors.h"
 #include "tools/speed_list.h"
 
 namespace kormal::tools {
@@ -40,7 +41,8 @@ const char* const kModalUsage =
     "  modes of the case named in dan/aanazwa at every speed (default: the case's own speed);\n"
     "  writes wyn/NAME.modes.csv, NAME.critical.csv, NAME.campbell.svg, NAME.shapes.csv,\n"
     "  NAME.shapes.svg, with --ucs NAME.ucs.csv and NAME.ucs.svg, with --stability NODE\n"
-    "  NAME.stability.csv\n";
+    "  NAME.stability.csv\n"
+    "  --model  the element model of shaft and disks, as for kormalw (default legacy)\n";
 
 UcsRange parse_ucs_range(const std::string& text) {
   UcsRange r;
@@ -98,10 +100,11 @@ ModalOptions parse_modal_options(int argc, char** argv) {
         o.stability_node = whole_number(value, "--stability", 1, 1'000'000'000);
         break;
       case 'm':
-        if (value == "textbook") {
-          throw BadArgument("--model: the textbook element model is not available in this build; use --model legacy");
+        try {
+          o.element_model = parse_element_model(value);
+        } catch (const InputError& e) {
+          throw BadArgument(e.what());
         }
-        if (value != "legacy") throw BadArgument("--model: expected legacy or textbook, got '" + value + "'");
         break;
       case 'j':
         o.jobs = whole_number(value, "--jobs", 1, 1024);

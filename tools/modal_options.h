@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "elements/element_model.h"
 #include "modal/modal_solver.h"
 
 namespace kormal::tools {
@@ -23,6 +24,7 @@ struct ModalOptions {
   std::optional<int> stability_node;  // --stability
   int jobs = 0;                       // --jobs; 0: one per core
   modal::SolverChoice solver = modal::SolverChoice::automatic;  // --solver
+  ElementModel element_model = ElementModel::legacy;            // --model
   bool help = false;
 };
 
