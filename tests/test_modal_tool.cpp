@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/overhung_disk.h"
 #include "tests/support/scratch_case.h"
 #include "tools/csv.h"
 
@@ -80,6 +81,35 @@ TEST(ModalTool, FilesDoNotDependOnTheNumberOfThreads) {
     } else {
       EXPECT_EQ(files, first);
     }
+  }
+}
+
+// The overhung-disk example in both element models: the forward critical
+// speed is the one of the disk's two-degree-of-freedom model on its supports
+// (bearing and foundation of 1e10 N/m in series at each); the light shaft
+// damping (beta 2e-4 s, damping ratio about 0.02) lowers omega_d by less
+// than 0.5 rpm.
+TEST(ModalTool, OverhungDiskForwardCriticalSpeedInBothElementModels) {
+  using kormal::testing::OverhungDisk;
+  struct Model {
+    const char* arguments;
+    double critical;
+  };
+  const Model models[] = {
+      {"--model textbook --rpm 1000:2400:200 --jobs 2", OverhungDisk::critical_rpm(OverhungDisk::textbook_inertia(), 5e9)},
+      {"--model legacy --rpm 1000:2400:200 --jobs 2", OverhungDisk::critical_rpm(OverhungDisk::legacy_inertia(), 5e9)},
+  };
+  for (const Model& model : models) {
+    SCOPED_TRACE(model.arguments);
+    ScratchCase c("modal-overhung");
+    c.copy_inputs_from(std::string(KORMAL_EXAMPLES) + "/overhung");
+    ASSERT_EQ(c.run(KORMAL_MODAL_EXE, model.arguments), 0) << c.errors();
+    const auto critical = rows_of(c.results().at("overhung.critical.csv"));
+    double forward_rpm = 0.0;
+    for (std::size_t i = 1; i < critical.size(); ++i) {
+      if (critical[i][4] == "forward" && forward_rpm == 0.0) forward_rpm = std::stod(critical[i][1]);
+    }
+    EXPECT_NEAR(forward_rpm, model.critical, 0.5);
   }
 }
 

@@ -22,6 +22,7 @@
 #include "textio/text_file.h"
 #include "tests/support/scratch_case.h"
 #include "tests/support/jeffcott.h"
+#include "tests/support/overhung_disk.h"
 #include "tools/csv.h"
 #include "tools/peaks.h"
 #include "tools/speed_list.h"
@@ -542,39 +543,18 @@ TEST(SweepFiles, ConstantTableAndUnits) {
   }
 }
 
-// The overhung-disk example (76.6 kg disk at the end of a massless 50 mm
-// shaft) in both element models: the peak of the unbalance response lies at
-// the critical speed of the disk's two-degree-of-freedom model, where the
-// forward whirl meets the rotation, (k11 - m W^2)(k22 - I W^2) = k12^2 with
-// the tip stiffness k of the shaft on its two supports and the effective
-// inertia I of the tilting disk:
-//   textbook: I = Id - Ip = m (3 R^2 + h^2)/12 - m R^2/2 (the spin stiffens),
-//   legacy:   I = J + X = m R^2/2 + m (R^2/4 + h^2/12) (its gyroscopic sign
-//             acts as if the disk spun backwards).
-double overhung_critical_rpm(double inertia) {
-  const double pi = 3.14159265358979323846;
-  const double ei = 2.1e11 * pi * std::pow(0.05, 4) / 64.0, span = 0.6, a = 0.3;
-  const double f11 = a * a * (span + a) / (3.0 * ei), f12 = a * (2.0 * span + 3.0 * a) / (6.0 * ei);
-  const double f22 = (span + 3.0 * a) / (3.0 * ei), det = f11 * f22 - f12 * f12;
-  const double k11 = f22 / det, k12 = -f12 / det, k22 = f11 / det;
-  const double m = pi * 7800.0 * 0.25 * 0.05 / 4.0;
-  // m I W^2 - (k11 I + k22 m) W + (k11 k22 - k12^2) = 0 for W = omega^2: the lowest positive root.
-  const double qa = m * inertia, qb = -(k11 * inertia + k22 * m), qc = k11 * k22 - k12 * k12;
-  const double root = std::sqrt(qb * qb - 4.0 * qa * qc);
-  const double w1 = (-qb - root) / (2.0 * qa), w2 = (-qb + root) / (2.0 * qa);
-  const double w = w1 > 0.0 && (w2 <= 0.0 || w1 < w2) ? w1 : w2;
-  return std::sqrt(w) * 30.0 / pi;
-}
-
+// The overhung-disk example in both element models: the peak of the
+// unbalance response lies at the critical speed of the disk's
+// two-degree-of-freedom model.
 TEST(SweepProgram, OverhungDiskCriticalSpeedInBothElementModels) {
-  const double m = 3.14159265358979323846 * 7800.0 * 0.25 * 0.05 / 4.0, r2 = 0.0625, h2 = 0.0025;
+  using kormal::testing::OverhungDisk;
   struct Model {
     const char* arguments;
     double critical;
   };
   const Model models[] = {
-      {"--model textbook --rpm 1880:1930:1", overhung_critical_rpm(m * (3.0 * r2 + h2) / 12.0 - m * r2 / 2.0)},
-      {"--rpm 1240:1290:1", overhung_critical_rpm(m * r2 / 2.0 + m * (r2 / 4.0 + h2 / 12.0))},
+      {"--model textbook --rpm 1880:1930:1", OverhungDisk::critical_rpm(OverhungDisk::textbook_inertia())},
+      {"--rpm 1240:1290:1", OverhungDisk::critical_rpm(OverhungDisk::legacy_inertia())},
   };
   EXPECT_NEAR(models[0].critical, 1906.85, 0.01);
   EXPECT_NEAR(models[1].critical, 1262.69, 0.01);

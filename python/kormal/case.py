@@ -188,7 +188,8 @@ class Case:
     def sweep(self, rpms, nodes=None, jobs=None, model="legacy"):
         """The response over a list of speeds (sorted, repeats dropped), as the speed
         sweep tool computes it, on JOBS threads (default: one per core); NODES default
-        to the case's listed nodes. Returns Sweep(nodes, bearings, peaks)."""
+        to the case's listed nodes; MODEL is the element model as for response().
+        Returns Sweep(nodes, bearings, peaks)."""
         speeds = sorted({float(r) for r in rpms})
         if not speeds:
             raise ValueError("sweep: no speeds given")
