@@ -199,14 +199,19 @@ double tip_root(double speed, int s, double lo, double hi) {
   return 0.5 * (lo + hi);
 }
 
-TEST(ModalRotor, OverhungDiskSplitsIntoForwardAndBackwardWhirlAsTheSpeedGrows) {
+// The disk of the closed forms on one element without mass diameters, clamped at node 1.
+ReducedRotor clamped_tip_disk(ElementModel element_model) {
   Shaft shaft;
   shaft.elements = 1;
   shaft.length = 0.3;
   shaft.diameter = 0.02;
   shaft.massless = true;
   shaft.disks = {{2, 0.4, 0.0, 0.05}};
-  const ReducedRotor rotor = reduced(shaft.model(), {1, 2, 3, 4});
+  return reduced(shaft.model(), {1, 2, 3, 4}, element_model);
+}
+
+TEST(ModalRotor, OverhungDiskSplitsIntoForwardAndBackwardWhirlAsTheSpeedGrows) {
+  const ReducedRotor rotor = clamped_tip_disk(ElementModel::legacy);
   double previous_split = 0.0;
   for (double speed : {0.0, 300.0, 1000.0, 3000.0}) {
     const ModalResult r = modes(rotor, speed, 4);
@@ -262,13 +267,7 @@ double textbook_tip_root(double speed, int s) {
 }
 
 TEST(ModalRotor, TextbookOverhungDiskForwardWhirlRisesWithSpeedAsTheTwoDofModel) {
-  Shaft shaft;
-  shaft.elements = 1;
-  shaft.length = 0.3;
-  shaft.diameter = 0.02;
-  shaft.massless = true;
-  shaft.disks = {{2, 0.4, 0.0, 0.05}};
-  const ReducedRotor rotor = reduced(shaft.model(), {1, 2, 3, 4}, ElementModel::textbook);
+  const ReducedRotor rotor = clamped_tip_disk(ElementModel::textbook);
   double previous_forward = 0.0;
   double previous_backward = 1e300;
   for (double speed : {0.0, 300.0, 1000.0, 3000.0}) {
