@@ -1,5 +1,6 @@
 #include "model/model_input.h"
 
+#include <charconv>
 #include <string>
 #include <vector>
 
@@ -67,6 +68,45 @@ void check_node(const InputFile& file, const RotorModel& model, int node, const 
   }
 }
 
+std::string indexed(const char* name, int k) { return std::string(name) + "(" + std::to_string(k) + ")"; }
+
+// The value as it reads back exactly, in its shortest form ("-0.02", "1e-09").
+std::string value_text(double value) {
+  char buffer[32];
+  const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
+  return std::string(buffer, result.ptr);
+}
+
+// A diameter of a tube: zero is meaningful (a massless or stiffness-free
+// section), a negative one is not.
+void check_diameter(const InputFile& file, double value, const char* name, int k) {
+  if (value < 0) reject(file, "srednica " + indexed(name, k) + "=" + value_text(value) + " jest ujemna");
+}
+
+// The inner diameter of a tube may not exceed its outer one.
+void check_bore(const InputFile& file, double outer, double inner, const char* outer_name,
+                const char* inner_name, int k) {
+  check_diameter(file, outer, outer_name, k);
+  check_diameter(file, inner, inner_name, k);
+  if (inner > outer) {
+    reject(file, "srednica wewnetrzna " + indexed(inner_name, k) + "=" + value_text(inner) +
+                     " wieksza od zewnetrznej " + indexed(outer_name, k) + "=" + value_text(outer));
+  }
+}
+
+// An element joins two different nodes over a positive length.
+void check_element(const InputFile& file, const RotorModel& m, int k) {
+  if (m.nw(k, 1) == m.nw(k, 2)) {
+    reject(file, "element k=" + std::to_string(k) + " laczy wezel " + std::to_string(m.nw(k, 1)) +
+                     " z nim samym (nw)");
+  }
+  if (!(m.l(k) > 0)) {
+    reject(file, "dlugosc elementu " + indexed("l", k) + "=" + value_text(m.l(k)) + " nie jest dodatnia");
+  }
+  check_bore(file, m.dzm(k), m.dwm(k), "dzm", "dwm", k);
+  check_bore(file, m.dzb(k), m.dwb(k), "dzb", "dwb", k);
+}
+
 // Both nodes of record k of a two-node table (elements, bearings, seals).
 void read_node_pair(FreeFormatRead& rec, Array2<int>& pairs, const char* name, int k) {
   rec.next(pairs(k, 1), name, k);
@@ -121,6 +161,7 @@ void read_elements(InputFile& wdy, RotorModel& m) {
     rec.next(m.dzb(k), "dzb", k);
     rec.next(m.dwb(k), "dwb", k);
     check_node_pair(wdy, m, m.nw, "nw", k);
+    check_element(wdy, m, k);
   });
 }
 
@@ -131,6 +172,7 @@ void read_disks(InputFile& wdy, RotorModel& m) {
     rec.next(m.sdw(k), "sdw", k);
     rec.next(m.gd(k), "gd", k);
     check_node(wdy, m, m.nwd(k), "nwd", k);
+    check_bore(wdy, m.sdz(k), m.sdw(k), "sdz", "sdw", k);
   });
 }
 

@@ -15,6 +15,12 @@ void write_solver_failure(const BandSolveStatus& status, TextFile& console, Text
     console.flush();
     log.write(layout, {status.step});
     log.close();
+  } else if (status.kind == BandSolveStatus::kNotFinite) {
+    static const Layout layout("/,5X,' WYNIK NIESKONCZONY LUB NIEOKRESLONY, WEZEL=',I8");
+    console.write(layout, {status.node});
+    console.flush();
+    log.write(layout, {status.node});
+    log.close();
   }
 }
 
@@ -24,6 +30,8 @@ std::string solver_failure_text(const BandSolveStatus& status) {
       return "N<=MBAND - PROC. CBAND";
     case BandSolveStatus::kZeroPivot:
       return "ZERO NA GLOWNEJ PRZEKATNEJ W PROC. CBAND, I=" + std::to_string(status.step);
+    case BandSolveStatus::kNotFinite:
+      return "WYNIK NIESKONCZONY LUB NIEOKRESLONY, WEZEL=" + std::to_string(status.node);
     case BandSolveStatus::kSolved:
       break;
   }

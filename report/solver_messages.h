@@ -1,6 +1,6 @@
 #pragma once
-// The lines a run writes besides the node blocks: the band solver's two fatal
-// messages and the beam-theory line of the report.
+// The lines a run writes besides the node blocks: the messages of a failed
+// solve and the beam-theory line of the report.
 
 #include <string>
 
@@ -13,6 +13,7 @@ namespace kormal {
 // Writes the message of a failed solve and closes the log:
 //   order not above the band width   log only:          "/5X,' N<=MBAND - PROC. CBAND ',/"
 //   zero pivot at step I             console, then log: "/5X,' ZERO NA GLOWNEJ PRZEKATNEJ W PROC. CBAND, I=',I8"
+//   a response not finite at node N  console, then log: "/5X,' WYNIK NIESKONCZONY LUB NIEOKRESLONY, WEZEL=',I8"
 void write_solver_failure(const BandSolveStatus& status, TextFile& console, TextFile& log);
 
 // The message of a failed solve on one line, for a fatal stop.

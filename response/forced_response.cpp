@@ -102,6 +102,23 @@ void reduced_load(const RotorModel& model, const PreparedTables& tables, Solutio
   remove_fixed_entries(solution.x1, model.ndof, tables.nfix, tables.nok);
 }
 
+// A response that overflowed (or came from an infinite or undefined matrix
+// entry) is no result: the first node with a complex amplitude, modulus or
+// phase that is not finite. The moduli are formed from single-precision parts,
+// so an amplitude beyond the single range counts too.
+BandSolveStatus finite_response_status(const SolutionVectors& solution, int ndof) {
+  BandSolveStatus status;
+  for (int j = 1; j <= ndof; ++j) {
+    const cplx q = solution.x1(j);
+    if (!std::isfinite(q.real()) || !std::isfinite(q.imag()) || !std::isfinite(solution.amp(j))) {
+      status.kind = BandSolveStatus::kNotFinite;
+      status.node = (j + 3) / 4;
+      return status;
+    }
+  }
+  return status;
+}
+
 }  // namespace
 
 double solution_memory(const RotorModel& model, const PreparedTables& tables) {
@@ -144,7 +161,7 @@ BandSolveStatus solve_forced_response_completely(const RotorModel& model, const 
   restore_fixed_dofs(solution.x1, ndof, tables.nfix, tables.nok);
 
   moduli_and_phases(solution.x1, ndof, solution.amp);
-  return status;
+  return finite_response_status(solution, ndof);
 }
 
 BandSolveStatus solve_forced_response(const RotorModel& model, const PreparedTables& tables,
@@ -159,7 +176,7 @@ BandSolveStatus solve_forced_response(const RotorModel& model, const PreparedTab
     if (solve_band_rows(tables.nfree, tables.mband, rows, solution.x1, storage.solve) == StreamedSolve::kSolved) {
       restore_fixed_dofs(solution.x1, model.ndof, tables.nfix, tables.nok);
       moduli_and_phases(solution.x1, model.ndof, solution.amp);
-      return {};
+      return finite_response_status(solution, model.ndof);
     }
   }
   return solve_forced_response_completely(model, tables, solution, element_model);

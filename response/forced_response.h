@@ -47,9 +47,10 @@ struct ForcedResponseStorage {
 
 // Assembles and solves at the speed tables.omega: leaves the complex
 // amplitudes in solution.x1 and the moduli and phases in solution.amp, and
-// returns the band solver's status (the caller reports a failure). The
-// element model decides the shaft and disk matrices and the unbalance forces;
-// gyroscopic terms enter like damping, Z = K - omega^2 M + i omega (C + omega G).
+// returns the band solver's status, or kNotFinite when the response holds an
+// infinity or a NaN (the caller reports a failure). The element model decides
+// the shaft and disk matrices and the unbalance forces; gyroscopic terms enter
+// like damping, Z = K - omega^2 M + i omega (C + omega G).
 //
 // The matrix is streamed: assembled in windows of rows, each row of the
 // dynamic stiffness formed as the elimination takes it in, and only the upper

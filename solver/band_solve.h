@@ -12,9 +12,11 @@ struct BandSolveStatus {
     kSolved,
     kOrderNotAboveBandWidth,  // n <= mband: nothing is computed
     kZeroPivot,               // column `step` is zero from its diagonal down
+    kNotFinite,               // the solution holds an infinity or a NaN at node `node`
   };
   Kind kind = kSolved;
   int step = 0;  // the elimination step of a zero pivot (1..n)
+  int node = 0;  // the first node whose response is not finite
 
   bool solved() const { return kind == kSolved; }
 };

@@ -98,9 +98,63 @@ INSTANTIATE_TEST_SUITE_P(
              "plik dan/smoke001.dst, wiersz 12: wezel 6 wymieniony na liscie dwukrotnie"},
         Edit{"shortfile", "smoke001.gab", "\n -1.8e4 -8.0e2 -8.0e2 -2.2e4\n", "\n",
              "plik dan/smoke001.gab"},
+        Edit{"zerolength", "smoke001.wdy", "3 4 6 0.1 0.05", "3 4 6 0.0 0.05",
+             "plik dan/smoke001.wdy, wiersz 18: dlugosc elementu l(3)=0 nie jest dodatnia"},
+        Edit{"negativelength", "smoke001.wdy", "4 6 8 0.1", "4 6 8 -0.1",
+             "plik dan/smoke001.wdy, wiersz 22: dlugosc elementu l(4)=-0.1 nie jest dodatnia"},
+        Edit{"negativediameter", "smoke001.wdy", "0.08 0.05 0 0.05 0", "0.08 0.05 0 -0.05 0",
+             "plik dan/smoke001.wdy, wiersz 24: srednica dzb(6)=-0.05 jest ujemna"},
+        Edit{"negativebore", "smoke001.wdy", "1 1 2 0.1 0.06 0.0", "1 1 2 0.1 0.06 -1e-3",
+             "plik dan/smoke001.wdy, wiersz 19: srednica dwm(1)=-0.001 jest ujemna"},
+        Edit{"borewiderthanshaft", "smoke001.wdy", "4 6 8 0.1 0.05 0.01", "4 6 8 0.1 0.05 0.06",
+             "plik dan/smoke001.wdy, wiersz 22: srednica wewnetrzna dwm(4)=0.06 wieksza od zewnetrznej dzm(4)=0.05"},
+        Edit{"stiffnessbore", "smoke001.wdy", "0.1 0.05 0.01 0.05 0.01", "0.1 0.05 0.01 0.05 0.07",
+             "plik dan/smoke001.wdy, wiersz 22: srednica wewnetrzna dwb(4)=0.07 wieksza od zewnetrznej dzb(4)=0.05"},
+        Edit{"elementtoitself", "smoke001.wdy", "5,8,9,0.1", "5,8,8,0.1",
+             "plik dan/smoke001.wdy, wiersz 23: element k=5 laczy wezel 8 z nim samym (nw)"},
+        Edit{"diskbore", "smoke001.wdy", "1 6 0.3 0.05 0.04", "1 6 0.3 0.35 0.04",
+             "plik dan/smoke001.wdy, wiersz 26: srednica wewnetrzna sdw(1)=0.35 wieksza od zewnetrznej sdz(1)=0.3"},
+        Edit{"speednotanumber", "smoke001.wdy", "1.0e-6 3000", "1.0e-6 NaN",
+             "plik dan/smoke001.wdy, wiersz 16: oczekiwano skonczonej liczby rzeczywistej (rpm), jest \"NaN\""},
+        Edit{"lengthinfinite", "smoke001.wdy", "6 9 11 0.08", "6 9 11 inf",
+             "plik dan/smoke001.wdy, wiersz 24: oczekiwano skonczonej liczby rzeczywistej (l 6), jest \"inf\""},
+        Edit{"filminfinite", "smoke001.gab", "-1.0e8 -2.0e7", "-Infinity -2.0e7",
+             "plik dan/smoke001.gab, wiersz 10: oczekiwano skonczonej liczby rzeczywistej (kxx 1), jest \"-Infinity\""},
+        Edit{"foundationnan", "smoke001.gaf", "-1.2e4,0,0", "-1.2e4,nan,0",
+             "plik dan/smoke001.gaf, wiersz 11: oczekiwano skonczonej liczby rzeczywistej (fcxy 2)"},
+        Edit{"sealnan", "smoke001.gau", "-5.0e2 0 0 -5.0e2", "-5.0e2 NaN 0 -5.0e2",
+             "plik dan/smoke001.gau, wiersz 10: oczekiwano skonczonej liczby rzeczywistej (ucxy 1)"},
         Edit{"jobpath", "aanazwa", "smoke001 and", "../x and", "plik dan/aanazwa, wiersz 10"},
         Edit{"jobbackslash", "aanazwa", "smoke001 and", "a\\b and", "plik dan/aanazwa, wiersz 10"}),
     [](const ::testing::TestParamInfo<Edit>& info) { return std::string(info.param.label); });
+
+// What a valid model may mean stays accepted: an element without mass or
+// without stiffness (zero diameters), a positive direct coefficient (a
+// negative spring), a housing without support mass, an element given from its
+// higher node to its lower one.
+TEST(AcceptedInput, ZeroDiametersPositiveCoefficientsAndZeroMassesRun) {
+  const struct {
+    const char* file;
+    const char* from;
+    const char* to;
+  } edits[] = {
+      {"smoke001.wdy", "6 9 11 0.08 0.05 0 0.05 0", "6 9 11 0.08 0 0 0.05 0"},
+      {"smoke001.wdy", "3 4 6 0.1 0.05 0.0 0.05 0.0", "3 4 6 0.1 0.05 0.0 0 0"},
+      {"smoke001.wdy", "1 1 2 0.1 0.06", "1 2 1 0.1 0.06"},
+      {"smoke001.wdy", "1 50.0", "1 0.0"},
+      {"smoke001.gab", "-1.0e8 -2.0e7 2.5e7 -1.2e8", "1.0e6 -2.0e7 2.5e7 1.0e6"},
+      {"smoke001.wdy", "1 6 0.3 0.05 0.04", "1 6 0.3 0.3 0.04"},
+  };
+  for (const auto& e : edits) {
+    SCOPED_TRACE(std::string(e.file) + ": " + e.to);
+    ScratchCase run("accepted");
+    run.copy_inputs_from(kSmoke);
+    const fs::path target = run.root() / "dan" / e.file;
+    write_file(target, replace_once(read_file(target), e.from, e.to));
+    EXPECT_EQ(run.run(), 0) << run.errors();
+    EXPECT_THAT(run.console(), HasSubstr("OBLICZENIA ZAKONCZONO POPRAWNIE"));
+  }
+}
 
 TEST(MissingInput, NodeListMissingStopsBeforeTheBanner) {
   ScratchCase run("missingdst");

@@ -425,52 +425,46 @@ TEST_F(LoweredMemoryLimit, ModelTablesAreRefusedAboveTheLimit) {
 }
 
 // ---------------------------------------------------------------------------
-// Values that are not finite run to the end and print as words.
+// A response that is not finite is no result: an unbalance whose response
+// overflows the single-precision moduli, an element so short that its stiffness
+// is infinite. The files written so far stay, the console and the log carry
+// the message instead of the completion line, and the status is that of a
+// solver failure.
 
-TEST(NonFinite, NotANumberAndInfinityRunToTheEnd) {
+TEST(NonFinite, ResponseThatIsNotFiniteEndsWithStatusThree) {
   struct Edit {
-    const char* file;
-    const char* from;  // first occurrence replaced
+    const char* from;  // first occurrence in rotor001.wdy replaced
     const char* to;
   };
-  for (const Edit e : {Edit{"rotor001.wdy", " 6000.0", " NaN"},
-                       Edit{"rotor001.gab", "-2.0e8", "-Infinity"},
-                       Edit{"rotor001.wdy", "1 2.0e-3", "1 inf"},
-                       Edit{"rotor001.wdy", "1 120.0", "1 1e999"}}) {
-    SCOPED_TRACE(std::string(e.file) + ": " + e.to);
+  for (const Edit e : {Edit{"1 2.0e-3", "1 2.0e50"}, Edit{"1 1 2 0.060", "1 1 2 1e-300"}}) {
+    SCOPED_TRACE(e.to);
     ScratchCase run("nonfinite");
     run.copy_inputs_from(kExample);
-    std::string text = read_file(kExample / "dan" / e.file);
+    std::string text = read_file(kExample / "dan" / "rotor001.wdy");
     const auto at = text.find(e.from);
     ASSERT_NE(at, std::string::npos) << e.from;
     text.replace(at, std::string(e.from).size(), e.to);
-    run.write_input(e.file, text);
+    run.write_input("rotor001.wdy", text);
 
     const Outcome out = run_with(run, "");
-    if (std::string(e.to) == "1 1e999") {
-      // Beyond the range of a double in the text: not a value.
-      EXPECT_EQ(out.status, 2) << out.errors;
-      EXPECT_THAT(out.errors, HasSubstr("plik dan/rotor001.wdy, wiersz 12: oczekiwano liczby rzeczywistej"))
-          << out.errors;
-      continue;
-    }
-    EXPECT_EQ(out.status, 0) << out.errors;
-    EXPECT_THAT(out.console, HasSubstr("OBLICZENIA ZAKONCZONO POPRAWNIE"));
+    EXPECT_EQ(out.status, 3) << out.errors;
+    expect_one_message(out.errors);
+    const std::string message = "\n      WYNIK NIESKONCZONY LUB NIEOKRESLONY, WEZEL=";
+    EXPECT_THAT(out.console, HasSubstr(message));
+    EXPECT_THAT(out.console, Not(HasSubstr("OBLICZENIA ZAKONCZONO")));
     const auto results = run.results();
-    const std::string& report = results.at("rotor001.tra");
-    // Every node block is there, with NaN in its fields.
-    std::size_t blocks = 0;
-    for (auto p = report.find("NUMER WEZLA"); p != std::string::npos; p = report.find("NUMER WEZLA", p + 1)) {
-      ++blocks;
-    }
-    EXPECT_EQ(blocks, 22u);
-    EXPECT_THAT(report, HasSubstr("AEL=       NaN"));
-    // An orbit of NaN points has no chord larger than 0: the table shows 0.
-    const std::string& table = results.at("rotor001.amp");
-    EXPECT_EQ(std::count(table.begin(), table.end(), '\n'), 4 + 5 + 2 + 2);
-    EXPECT_THAT(results.at("rotor001.1"), HasSubstr("        NaN "));
-    EXPECT_EQ(std::count(results.at("rotor001.cp1").begin(), results.at("rotor001.cp1").end(), '\n'),
-              145);
+    const std::string& log = results.at("rotor001.sld");
+    EXPECT_THAT(log, HasSubstr("PROGRAM  KORMAL-W"));
+    EXPECT_THAT(log, HasSubstr(message));
+    EXPECT_THAT(log, Not(HasSubstr("OBLICZENIA ZAKONCZONO")));
+    // The node is named in 8 columns after the equals sign, and the line ends there.
+    const std::string tail = log.substr(log.find("WEZEL=") + 6);
+    EXPECT_EQ(tail.size(), 9u) << tail;
+    // Nothing of the results: the report holds its header box, the other files are empty.
+    EXPECT_EQ(std::count(results.at("rotor001.tra").begin(), results.at("rotor001.tra").end(), '\n'), 8);
+    EXPECT_TRUE(results.at("rotor001.amp").empty());
+    EXPECT_TRUE(results.at("rotor001.cp1").empty());
+    EXPECT_TRUE(results.at("rotor001.8").empty());
   }
 }
 

@@ -109,17 +109,11 @@ TEST_F(InputTest, RealsInEveryAcceptedForm) {
   }
 }
 
-TEST_F(InputTest, InfinityNotANumberAndUnderflow) {
-  double v = 0.0;
-  for (const char* t : {"Inf", "inf", "+INF", "Infinity", "iNfInItY"}) {
-    ASSERT_TRUE(parse_real(t, v)) << t;
-    EXPECT_EQ(v, std::numeric_limits<double>::infinity()) << t;
-  }
-  ASSERT_TRUE(parse_real("-Infinity", v));
-  EXPECT_EQ(v, -std::numeric_limits<double>::infinity());
-  for (const char* t : {"NaN", "nan", "-NAN"}) {
-    ASSERT_TRUE(parse_real(t, v)) << t;
-    EXPECT_TRUE(std::isnan(v)) << t;
+TEST_F(InputTest, InfinityAndNotANumberAreNotNumbersUnderflowIsZero) {
+  double v = 7.0;
+  for (const char* t : {"Inf", "inf", "+INF", "-Inf", "Infinity", "-Infinity", "iNfInItY", "NaN", "nan", "-NAN"}) {
+    EXPECT_FALSE(parse_real(t, v)) << t;
+    EXPECT_EQ(v, 7.0) << t;
   }
   v = 1.0;
   ASSERT_TRUE(parse_real("1e-400", v));
@@ -199,6 +193,10 @@ TEST_F(InputTest, ErrorsNameFileLineItemAndToken) {
       {"h\n1 0*5\n", true, "wiersz 2: oczekiwano liczby calkowitej (nelem), jest \"0*5\""},
       {"h\n1 *5\n", true, "wiersz 2: oczekiwano liczby calkowitej (nelem), jest \"*5\""},
       {"h\n1.0,1e400\n", false, "wiersz 2: oczekiwano liczby rzeczywistej (nelem), jest \"1e400\""},
+      {"h\n1.0 -Infinity\n", false,
+       "wiersz 2: oczekiwano skonczonej liczby rzeczywistej (nelem), jest \"-Infinity\""},
+      {"h\n1.0 2*NaN\n", false, "wiersz 2: oczekiwano skonczonej liczby rzeczywistej (nelem), jest \"NaN\""},
+      {"h\n1 nan\n", true, "wiersz 2: oczekiwano liczby calkowitej (nelem), jest \"nan\""},
   };
   for (const auto& c : cases) {
     const std::string q = file_with(c.content, "x.wdy");

@@ -9,7 +9,6 @@
 #include <charconv>
 #include <cmath>
 #include <cstddef>
-#include <limits>
 #include <string>
 #include <string_view>
 
@@ -29,6 +28,14 @@ bool equals_ignoring_case(std::string_view text, std::string_view word) {
     if (std::tolower(static_cast<unsigned char>(text[i])) != word[i]) return false;
   }
   return true;
+}
+
+// Inf, Infinity or NaN (either case, with a sign or not): not a number that a
+// model may hold.
+bool names_non_finite(std::string_view token) {
+  if (!token.empty() && (token[0] == '+' || token[0] == '-')) token.remove_prefix(1);
+  return equals_ignoring_case(token, "inf") || equals_ignoring_case(token, "infinity") ||
+         equals_ignoring_case(token, "nan");
 }
 
 // "liczby calkowitej (nelem)", "liczby rzeczywistej (fcxy 2)".
@@ -69,8 +76,9 @@ std::string shown_token(std::string_view token) {
 
 [[noreturn]] void bad_token(const InputFile& file, std::string_view token, const char* name,
                             int index, bool integer) {
-  throw InputError(file.where() + "oczekiwano " + expected_text(name, index, integer) +
-                   ", jest \"" + shown_token(token) + "\"");
+  throw InputError(file.where() + "oczekiwano " +
+                   (!integer && names_non_finite(token) ? "skonczonej " : "") +
+                   expected_text(name, index, integer) + ", jest \"" + shown_token(token) + "\"");
 }
 
 }  // namespace
@@ -99,17 +107,6 @@ bool parse_real(std::string_view token, double& value) {
     negative = token[0] == '-';
     i = 1;
   }
-  const std::string_view body = token.substr(i);
-  if (equals_ignoring_case(body, "inf") || equals_ignoring_case(body, "infinity")) {
-    value = negative ? -std::numeric_limits<double>::infinity()
-                     : std::numeric_limits<double>::infinity();
-    return true;
-  }
-  if (equals_ignoring_case(body, "nan")) {
-    value = std::numeric_limits<double>::quiet_NaN();
-    return true;
-  }
-
   // Mantissa: digits with an optional point, at least one digit.
   const std::size_t mantissa_start = i;
   std::size_t int_digits = 0;

@@ -10,7 +10,8 @@
 // - when the list is complete the rest of the line is skipped;
 // - integers: optional sign and digits, within 32 bits; reals: optional sign,
 //   digits with an optional point, an optional exponent (E, D or Q in either
-//   case, or a sign directly after the digits); Inf, Infinity and NaN.
+//   case, or a sign directly after the digits), always finite: Inf, NaN and a
+//   value beyond the range of a double are not numbers.
 //
 // Usage: FreeFormatRead rec(file); rec.next(k, "k"); ...; rec.finish();
 // A value that cannot be read as asked, or the end of the file before the list
