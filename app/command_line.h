@@ -1,0 +1,25 @@
+#pragma once
+// The arguments of kormalw. Without any the case named by dan/aanazwa runs
+// with the legacy element model; --model legacy|textbook chooses the model;
+// --help and --version print and end; anything else is refused before a file
+// is touched.
+
+#include <string>
+
+#include "elements/element_model.h"
+
+namespace kormal {
+
+struct CommandLine {
+  enum Action { kRun, kHelp, kVersion, kBadArgument };
+  Action action = kRun;
+  ElementModel element_model = ElementModel::legacy;
+  std::string message;  // what is wrong with a bad argument
+};
+
+CommandLine parse_command_line(int argc, const char* const* argv);
+
+// What kormalw reads and writes, its options and its exit statuses.
+extern const char* const kUsage;
+
+}  // namespace kormal
