@@ -40,4 +40,9 @@ std::string node_orbit_path(const std::string& job_name, int node) {
   return "wyn/" + job_name + "." + number_in_name(node, w);
 }
 
+std::string job_name_shown(const std::string& job_name) {
+  const auto last = job_name.find_last_not_of(' ');
+  return last == std::string::npos ? std::string() : job_name.substr(0, last + 1);
+}
+
 }  // namespace kormal

@@ -23,4 +23,7 @@ std::string bearing_orbit_path(const std::string& job_name, int bearing);
 // wyn/NAME.N with N in as many digits as it has (node 7 gives ".7", 123 ".123").
 std::string node_orbit_path(const std::string& job_name, int node);
 
+// The job name without the blanks that pad it to 8 characters, for titles.
+std::string job_name_shown(const std::string& job_name);
+
 }  // namespace kormal

@@ -17,8 +17,9 @@ declare -A allowed=(
   [app]="base textio model elements solver response report app"
   [assessment]="base assessment"
   [modal]="base textio model elements solver response modal"
-  [tools]="base textio model elements solver response report app assessment modal tools"
-  [python]="base textio model elements solver response report app assessment modal tools python"
+  [check]="base textio model check"
+  [tools]="base textio model elements solver response report app assessment modal check tools"
+  [python]="base textio model elements solver response report app assessment modal check tools python"
 )
 layers=" ${!allowed[*]} "
 

@@ -40,6 +40,7 @@
 #include "tools/deflected_shape.h"
 #include "tools/ellipse_table.h"
 #include "tools/finite_values.h"
+#include "tools/model_picture.h"
 #include "tools/plots.h"
 #include "tools/result_reading.h"
 #include "tools/shaft_line.h"
@@ -56,21 +57,18 @@ using namespace kormal;
 using namespace kormal::tools;
 
 constexpr const char* kUsage =
-    "usage: kormalw-plot [--csv] [--units m|um|mil] [--pk-pk] [--model legacy|textbook]\n"
+    "usage: kormalw-plot [--csv | --model] [--units m|um|mil] [--pk-pk] [--model legacy|textbook]\n"
     "  without options: SVG plots from the results of kormalw (and kormalw-sweep) in wyn/\n"
     "  --csv: wyn/NAME.ellipses.csv, the vibration ellipse of every node\n"
     "  --units, --pk-pk: amplitudes in metres, micrometres or mils, peak-to-peak\n"
     "                    (default: metres 0-peak)\n"
-    "  --model: the element model of the run the plots show, as for kormalw (default legacy)\n";
+    "  --model (no value): wyn/NAME.model.svg, a picture of the model; needs no results\n"
+    "  --model legacy|textbook, --model=NAME: the element model of the run the plots show,\n"
+    "                    as for kormalw (default legacy)\n";
 
 void write_file(const std::string& path, const std::string& text) {
   TextFile::write_fresh_file(path, text);
   std::printf("kormalw-plot: %s\n", path.c_str());
-}
-
-std::string trimmed(const std::string& name) {
-  const std::size_t end = name.find_last_not_of(' ');
-  return end == std::string::npos ? std::string() : name.substr(0, end + 1);
 }
 
 // The note on a plot (and on stderr) for values left out of it.
@@ -130,7 +128,7 @@ ShapeMark mark_at(const std::vector<ShaftStation>& stations, const char* letter,
 
 void plots(const std::string& name, const RotorModel& model, const assessment::AmplitudeUnits& units,
            ElementModel element_model) {
-  const std::string case_name = trimmed(name);
+  const std::string case_name = job_name_shown(name);
   const std::string at_speed = " at " + number_shortest(model.rpm) + " rpm";
 
   std::vector<OrbitPanel> panels;
@@ -229,7 +227,7 @@ int main(int argc, char** argv) {
       {"csv", no_argument, nullptr, 'c'},
       {"units", required_argument, nullptr, 'u'},
       {"pk-pk", no_argument, nullptr, 'p'},
-      {"model", required_argument, nullptr, 'm'},
+      {"model", optional_argument, nullptr, 'm'},
       {"help", no_argument, nullptr, 'h'},
       {nullptr, 0, nullptr, 0},
   };
@@ -237,6 +235,7 @@ int main(int argc, char** argv) {
   bool csv = false;
   assessment::AmplitudeUnits units;
   ElementModel element_model = ElementModel::legacy;
+  bool picture = false;
   for (;;) {
     const int c = getopt_long(argc, argv, ":h", kOptions, nullptr);
     if (c == -1) break;
@@ -251,16 +250,28 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "kormalw-plot: --units: %s\n%s", e.what(), kUsage);
         return kBadInput;
       }
-    } else if (c == 'm') {
-      try {
-        element_model = parse_element_model(optarg);
-      } catch (const InputError& e) {
-        std::fprintf(stderr, "kormalw-plot: %s\n%s", e.what(), kUsage);
-        return kBadInput;
-      }
     } else if (c == ':') {
       std::fprintf(stderr, "kormalw-plot: %s needs a value\n%s", argv[optind - 1], kUsage);
       return kBadInput;
+    } else if (c == 'm') {
+      // --model alone draws the model; --model NAME or --model=NAME names the
+      // element model, the same option as in every program of the family.
+      std::string value;
+      if (optarg != nullptr) {
+        value = optarg;
+      } else if (optind < argc && argv[optind][0] != '-') {
+        value = argv[optind++];
+      }
+      if (value.empty() && optarg == nullptr) {
+        picture = true;
+      } else {
+        try {
+          element_model = parse_element_model(value);
+        } catch (const InputError& e) {
+          std::fprintf(stderr, "kormalw-plot: %s\n%s", e.what(), kUsage);
+          return kBadInput;
+        }
+      }
     } else if (c == 'h') {
       std::fputs(kUsage, stdout);
       return kSuccess;
@@ -273,12 +284,19 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "kormalw-plot: unexpected argument '%s'\n%s", argv[optind], kUsage);
     return kBadInput;
   }
-  return with_tool_exit_status("kormalw-plot", [csv, units, element_model] {
+  if (csv && picture) {
+    std::fprintf(stderr, "kormalw-plot: --csv and --model (the picture) are two runs\n%s", kUsage);
+    return kBadInput;
+  }
+  return with_tool_exit_status("kormalw-plot", [csv, picture, units, element_model] {
     const std::string name = read_job_name();
     const RotorModel model = read_case(name);
     // Not while kormalw or a sweep writes into wyn/.
-    const DirectoryLock lock = DirectoryLock::take("wyn", result_path(name, csv ? ".ellipses.csv" : ".orbits.svg"));
-    if (csv) {
+    const DirectoryLock lock = DirectoryLock::take(
+        "wyn", result_path(name, picture ? ".model.svg" : csv ? ".ellipses.csv" : ".orbits.svg"));
+    if (picture) {
+      write_file(result_path(name, ".model.svg"), model_picture_svg(model, job_name_shown(name)));
+    } else if (csv) {
       ellipses(name, model, units, element_model);
     } else {
       require_completed_run(result_path(name, ".sld"));

@@ -36,6 +36,19 @@ constexpr const char* kStyle =
     ".half-power { fill: #c0392b; fill-opacity: 0.12; stroke: none; }\n"
     ".margin { fill: #e67e22; fill-opacity: 0.15; stroke: none; }\n"
     ".trip { stroke: #555; stroke-width: 1; stroke-dasharray: 2 3; }\n"
+    ".element { fill: #c9d6e8; stroke: #1f3f68; stroke-width: 1; }\n"
+    ".mass-outline { fill: none; stroke: #c0392b; stroke-width: 1; stroke-dasharray: 4 3; }\n"
+    ".disk-body { fill: #9aa7b8; stroke: #333; stroke-width: 1; }\n"
+    ".centre { stroke: #777; stroke-width: 0.8; stroke-dasharray: 10 3 2 3; }\n"
+    ".station { stroke: #333; stroke-width: 1; }\n"
+    ".dial { fill: white; stroke: #555; stroke-width: 1; }\n"
+    ".unbalance-arm { stroke: #c0392b; stroke-width: 1.5; }\n"
+    ".unbalance-mass { fill: #c0392b; stroke: none; }\n"
+    ".leader { stroke: #aaa; stroke-width: 0.8; stroke-dasharray: 2 2; }\n"
+    ".support { fill: none; stroke: #2e6b3a; stroke-width: 1.3; }\n"
+    ".seal-spring { fill: none; stroke: #8e44ad; stroke-width: 1.3; }\n"
+    ".housing { fill: #e8d9b0; stroke: #6b5a2e; stroke-width: 1; }\n"
+    ".ground { stroke: #333; stroke-width: 1.2; }\n"
     "</style>\n";
 
 }  // namespace

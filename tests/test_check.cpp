@@ -1,0 +1,365 @@
+// The model check: its warnings on a table of small cases, the numbering for a
+// narrow band, and renumbered copies of the reference cases that give the
+// same amplitudes as the originals.
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#ifdef KORMAL_TOOLS_BUILT
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <functional>
+#include <map>
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "check/connectivity.h"
+#include "check/model_graph.h"
+#include "check/narrow_band.h"
+#include "check/renumbered_model.h"
+#include "model/model.h"
+#include "model/preparation.h"
+#include "tests/support/jeffcott.h"
+#include "tests/support/scratch_case.h"
+#include "tools/case_writer.h"
+#include "tools/model_warnings.h"
+
+namespace kormal::tools {
+namespace {
+
+using ::testing::HasSubstr;
+using ::testing::Not;
+
+namespace fs = std::filesystem;
+using kormal::testing::Jeffcott;
+using kormal::testing::read_file;
+using kormal::testing::ScratchCase;
+using kormal::testing::split_lines;
+
+const fs::path kCases = fs::path(KORMAL_TEST_DATA) / "cases";
+const fs::path kExamples = fs::path(KORMAL_EXAMPLES);
+
+// The Jeffcott rotor is a path from ground to ground (ground, housing,
+// journal, the shaft, journal, housing, ground): numbered along it, every item
+// joins two neighbouring numbers, D = 1 and mband = 15, the narrowest band.
+constexpr Jeffcott::Numbering kNarrow{{3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13}, 2, 1, 14, 15};
+// Shaft first, then housing and ground of each bearing: the natural numbering
+// of a new user. Journal 1 and its housing 12 are 11 apart: mband = 95, above
+// the 48 equations of the model.
+constexpr Jeffcott::Numbering kNatural{{1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11}, 12, 13, 14, 15};
+
+RotorModel jeffcott(const Jeffcott::Numbering& n = kNarrow) { return Jeffcott::model(3000.0, 1.0e-4, n); }
+
+// ---------------------------------------------------------------- numbering
+
+// Chains of shaft elements with bearings and seals numbered the natural way
+// (shaft first). A node with three neighbours needs D >= 2, since only two
+// numbers lie within 1 of its own: a journal inside the shaft or a shaft node
+// with a seal. The band found reaches that bound; a shaft whose supports all
+// sit at its ends is a path, D = 1.
+TEST(NarrowBand, BearingsAndSealsNextToTheirShaftNodes) {
+  struct Case {
+    int nelem;
+    std::vector<int> journals;  // shaft node number of each bearing (shaft = 1..nelem+1)
+    std::vector<int> seals;
+    int narrowest;              // D
+  };
+  const Case cases[] = {{10, {2, 9}, {}, 2},
+                        {10, {1, 11}, {5}, 2},
+                        {300, {1, 150, 301}, {3, 100, 200}, 2},
+                        {10, {1, 11}, {}, 1},
+                        {1, {1}, {}, 1}};
+  for (const Case& c : cases) {
+    RotorModel m;
+    m.nelem = c.nelem;
+    m.nbear = static_cast<int>(c.journals.size());
+    m.nseal = static_cast<int>(c.seals.size());
+    m.allocate();
+    for (int k = 1; k <= m.nelem; ++k) {
+      m.nw(k, 1) = k;
+      m.nw(k, 2) = k + 1;
+    }
+    int next = m.nelem + 2;
+    for (int k = 1; k <= m.nbear; ++k) {
+      m.nl(k, 1) = c.journals[static_cast<std::size_t>(k - 1)];
+      m.nl(k, 2) = m.nf(k, 1) = next++;
+      m.nf(k, 2) = next++;
+    }
+    for (int k = 1; k <= m.nseal; ++k) {
+      m.nu(k, 1) = c.seals[static_cast<std::size_t>(k - 1)];
+      m.nu(k, 2) = next++;
+    }
+    const std::vector<int> numbering = narrow_band_numbering(m);
+    // A permutation of 1..nnode.
+    std::vector<int> sorted(numbering.begin() + 1, numbering.end());
+    std::sort(sorted.begin(), sorted.end());
+    for (int n = 1; n <= m.nnode; ++n) ASSERT_EQ(sorted[static_cast<std::size_t>(n - 1)], n);
+    EXPECT_EQ(largest_link_difference(node_links(m), numbering), c.narrowest) << c.nelem << " elements";
+    // The renumbered model keeps every item between the same two nodes.
+    const RotorModel r = renumbered_model(m, numbering);
+    for (int k = 1; k <= m.nbear; ++k) {
+      EXPECT_EQ(r.nl(k, 1), numbering[static_cast<std::size_t>(m.nl(k, 1))]);
+      EXPECT_EQ(r.nf(k, 2), numbering[static_cast<std::size_t>(m.nf(k, 2))]);
+    }
+  }
+}
+
+TEST(NarrowBand, KeepsANumberingThatIsAlreadyNarrowest) {
+  const RotorModel m = jeffcott(kNarrow);
+  EXPECT_EQ(narrow_band_numbering(m), identity_numbering(m.nnode));
+}
+
+// ---------------------------------------------------------------- connectivity
+
+TEST(Connectivity, UnjoinedNodesAndPartsHeldByNothing) {
+  RotorModel m = jeffcott();
+  EXPECT_TRUE(unjoined_nodes(m).empty());
+  EXPECT_TRUE(ungrounded_groups(m).empty());
+  // Both bearings share ground 1: node 15 is joined to nothing.
+  m.nf(2, 2) = 1;
+  EXPECT_EQ(unjoined_nodes(m), std::vector<int>{15});
+  EXPECT_TRUE(ungrounded_groups(m).empty());
+  // Oil films without any coefficient hold nothing: the shaft floats.
+  m = jeffcott();
+  for (int k = 1; k <= 2; ++k) m.kxx(k) = m.kyy(k) = 0.0;
+  const auto groups = ungrounded_groups(m);
+  ASSERT_EQ(groups.size(), 1u);
+  EXPECT_EQ(groups[0], (std::vector<int>{3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13}));
+}
+
+// ---------------------------------------------------------------- the program
+
+struct CheckRun {
+  int status = -1;
+  std::string out, err;
+};
+
+// Writes `model` as case NAME in a scratch directory and runs kormalw-check there.
+CheckRun check(ScratchCase& dir, const RotorModel& model, const std::string& name = "jeffcott",
+               const std::string& arguments = "") {
+  write_case(dir.root().string(), name, model, "test case");
+  CheckRun r;
+  r.status = dir.run(KORMAL_CHECK_EXE, arguments);
+  r.out = dir.console();
+  r.err = dir.errors();
+  return r;
+}
+
+struct WarningCase {
+  const char* label;
+  std::function<void(RotorModel&)> edit;
+  const char* expected;  // in a warning line; empty: no warning at all
+};
+
+void PrintTo(const WarningCase& c, std::ostream* os) { *os << c.label; }
+
+class CheckWarnings : public ::testing::TestWithParam<WarningCase> {};
+
+TEST_P(CheckWarnings, OnSmallCases) {
+  const WarningCase& c = GetParam();
+  RotorModel m = jeffcott();
+  c.edit(m);
+  ScratchCase dir(std::string("check-") + c.label);
+  const CheckRun r = check(dir, m);
+  if (std::string(c.expected).empty()) {
+    EXPECT_EQ(r.status, 0) << r.out << r.err;
+    EXPECT_THAT(r.out, HasSubstr("\nno warnings\n"));
+    EXPECT_THAT(r.out, Not(HasSubstr("warning:")));
+    return;
+  }
+  EXPECT_EQ(r.status, 1) << r.out << r.err;
+  EXPECT_THAT(r.out, HasSubstr(std::string("warning: ") + c.expected)) << r.out;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, CheckWarnings,
+    ::testing::Values(
+        WarningCase{"clean", [](RotorModel&) {}, ""},
+        WarningCase{"filmsign", [](RotorModel& m) { m.kxx(1) = m.kyy(1) = 2.0e7; },
+                    "oil film of bearing 1 (nodes 3 and 2): kxx = 2e+07 and kyy = 2e+07 N/m are positive: "
+                    "here a positive direct stiffness is a negative spring"},
+        WarningCase{"foundationdamping", [](RotorModel& m) { m.fcyy(2) = 500.0; },
+                    "foundation of bearing 2 (nodes 14 and 15): fcyy = 500 N s/m is positive: a negative damper"},
+        WarningCase{"sharedground", [](RotorModel& m) { m.nf(2, 2) = 1; },
+                    "node 15 is joined to nothing"},
+        WarningCase{"unbalanceonnothing", [](RotorModel& m) { m.nf(2, 2) = 1; m.now(1) = 15; },
+                    "unbalance 1 sits on node 15, which is joined to nothing"},
+        WarningCase{"diskonground", [](RotorModel& m) { m.nwd(1) = 1; },
+                    "disk 1 sits on node 1, a ground node held fixed"},
+        WarningCase{"twohousings", [](RotorModel& m) { m.nf(1, 1) = 1; m.nf(1, 2) = 2; },
+                    "bearing 1 names two housings: the oil film ends on node 2 (third value), the foundation "
+                    "and support mass stand on node 1 (fourth value)"},
+        WarningCase{"housingonshaft", [](RotorModel& m) { m.nl(1, 2) = m.nf(1, 1) = 4; },
+                    "bearing 1: its housing node 4 is also a shaft node"},
+        WarningCase{"floating", [](RotorModel& m) { m.kxx(1) = m.kyy(1) = m.kxx(2) = m.kyy(2) = 0.0; },
+                    "nodes 3-13 have no path to a ground node"},
+        WarningCase{"natural", [](RotorModel& m) { m = jeffcott(kNatural); },
+                    "the band is mband = 95 wide (nodes up to 11 apart in one item) for only 48 equations: "
+                    "the solve fails with N<=MBAND; a renumbering gives mband = 15"},
+        WarningCase{"alongshaft", [](RotorModel& m) { m = jeffcott(Jeffcott::kAlongShaft); },
+                    "the band is mband = 31 wide (nodes up to 3 apart in one item); a renumbering gives mband = 15"}),
+    [](const ::testing::TestParamInfo<WarningCase>& info) { return std::string(info.param.label); });
+
+TEST(CheckProgram, ShortJobNameAndInputErrors) {
+  ScratchCase dir("check-name");
+  const CheckRun r = check(dir, jeffcott(), "rotor");
+  EXPECT_EQ(r.status, 1);
+  EXPECT_THAT(r.out, HasSubstr("warning: the job name \"rotor\" has 5 characters: every file name carries 3 "
+                               "blanks before its dot (dan/rotor   .wdy)"));
+
+  ScratchCase bad("check-bad");
+  RotorModel m = jeffcott();
+  m.l(3) = 0.0;
+  const CheckRun e = check(bad, m);
+  EXPECT_EQ(e.status, 2);
+  EXPECT_THAT(e.err, HasSubstr("plik dan/jeffcott.wdy, wiersz 19: dlugosc elementu l(3)=0 nie jest dodatnia"));
+
+  const CheckRun a = check(bad, jeffcott(), "jeffcott", "--frobnicate");
+  EXPECT_EQ(a.status, 2);
+  EXPECT_THAT(a.err, HasSubstr("usage: kormalw-check"));
+}
+
+// ---------------------------------------------------------------- renumbered copies
+
+// "old -> new" lines of the check's table.
+std::map<int, int> renumbering_table(const std::string& out) {
+  std::map<int, int> table;
+  static const std::regex line("^([0-9]+) -> ([0-9]+)$");
+  for (const std::string& l : split_lines(out)) {
+    std::smatch m;
+    if (std::regex_match(l, m, line)) table[std::stoi(m[1])] = std::stoi(m[2]);
+  }
+  return table;
+}
+
+// The ellipse report by node: each node's block without its title line.
+std::map<int, std::string> report_blocks(const std::string& report) {
+  std::map<int, std::string> blocks;
+  static const std::regex title("NUMER WEZLA = *([0-9]+)");
+  int node = 0;
+  for (const std::string& l : split_lines(report)) {
+    std::smatch m;
+    if (std::regex_search(l, m, title)) {
+      node = std::stoi(m[1]);
+      continue;
+    }
+    if (node > 0) blocks[node] += l + "\n";
+  }
+  return blocks;
+}
+
+// The node rows of the amplitude table: node -> printed amplitude.
+std::map<int, std::string> amplitude_rows(const std::string& table) {
+  std::map<int, std::string> rows;
+  static const std::regex row("^ +([0-9]+) +([0-9.E+-]+)$");
+  for (const std::string& l : split_lines(table)) {
+    if (l.find("Nr podp.") != std::string::npos) break;  // the bearing rows follow
+    std::smatch m;
+    if (std::regex_match(l, m, row)) rows[std::stoi(m[1])] = m[2];
+  }
+  return rows;
+}
+
+struct Copy {
+  std::map<int, int> table;
+  std::map<std::string, std::string> original, renumbered;
+};
+
+// Runs the check with --renumber on a case folder, then kormalw on the case and
+// on its copy.
+Copy renumber_and_run(const fs::path& case_dir, const std::string& label) {
+  Copy c;
+  ScratchCase original(label);
+  original.copy_inputs_from(case_dir);
+  const fs::path copy_dir = original.root() / "renumbered";
+  const int status = original.run(KORMAL_CHECK_EXE, "--renumber '" + copy_dir.string() + "'");
+  EXPECT_LE(status, 1) << original.errors();
+  c.table = renumbering_table(original.console());
+  EXPECT_EQ(original.run(), 0) << original.errors();
+  c.original = original.results();
+  const std::string command = "cd '" + copy_dir.string() + "' && '" KORMAL_EXE "' > /dev/null";
+  EXPECT_EQ(std::system(command.c_str()), 0);
+  for (const auto& entry : fs::directory_iterator(copy_dir / "wyn")) {
+    c.renumbered[entry.path().filename().string()] = read_file(entry.path());
+  }
+  return c;
+}
+
+class RenumberedCopy : public ::testing::TestWithParam<fs::path> {};
+
+TEST_P(RenumberedCopy, GivesTheSameAmplitudesAtTheMappedNodes) {
+  const fs::path case_dir = GetParam();
+  const Copy c = renumber_and_run(case_dir, "renumber-" + case_dir.filename().string());
+  ASSERT_FALSE(c.table.empty());
+
+  std::string report, copy_report, table, copy_table;
+  for (const auto& [name, text] : c.original) {
+    if (name.ends_with(".tra")) report = text;
+    if (name.ends_with(".amp")) table = text;
+  }
+  for (const auto& [name, text] : c.renumbered) {
+    if (name.ends_with(".tra")) copy_report = text;
+    if (name.ends_with(".amp")) copy_table = text;
+  }
+  // Every node's ellipse, to every printed digit, under its new number.
+  const auto blocks = report_blocks(report);
+  const auto copy_blocks = report_blocks(copy_report);
+  ASSERT_EQ(blocks.size(), c.table.size());
+  for (const auto& [old_node, new_node] : c.table) {
+    EXPECT_EQ(blocks.at(old_node), copy_blocks.at(new_node)) << "node " << old_node << " -> " << new_node;
+  }
+  // The listed nodes' amplitudes, and the bearings' part of the table unchanged.
+  const auto rows = amplitude_rows(table);
+  const auto copy_rows = amplitude_rows(copy_table);
+  ASSERT_FALSE(rows.empty());
+  for (const auto& [node, amplitude] : rows) EXPECT_EQ(copy_rows.at(c.table.at(node)), amplitude) << node;
+  EXPECT_EQ(table.substr(table.find("Nr podp.")), copy_table.substr(copy_table.find("Nr podp.")));
+}
+
+INSTANTIATE_TEST_SUITE_P(ReferenceCases, RenumberedCopy,
+                         ::testing::Values(kCases / "smoke", kCases / "train", kExamples / "rotor",
+                                           kExamples / "template"),
+                         [](const ::testing::TestParamInfo<fs::path>& info) {
+                           return info.param.filename().string();
+                         });
+
+// The natural numbering fails in the solver; its renumbered copy runs and
+// gives the Jeffcott rotor's closed-form response at the disk: x and y move
+// with A = m e w^2 / |k - M w^2 + i w c| each, the x force leading the y force
+// by 1.5707 rad instead of pi/2, so the orbit is an ellipse whose semi-major
+// axis, the amplitude of the table, is A sqrt(1 + |cos 1.5707|) (tolerance as
+// in the forced-response tests: 1e-5).
+TEST(RenumberedCopy, NaturalNumberingFailsItsCopyMatchesTheClosedForm) {
+  ScratchCase dir("renumber-natural");
+  const CheckRun r = check(dir, jeffcott(kNatural), "jeffcott", "--renumber renumbered");
+  EXPECT_EQ(r.status, 1);
+  EXPECT_THAT(r.out, HasSubstr("mband 95 -> 15"));
+  EXPECT_EQ(dir.run(), 3);
+  EXPECT_THAT(read_file(dir.root() / "wyn" / "jeffcott.sld"), HasSubstr("N<=MBAND - PROC. CBAND"));
+
+  const std::string command = "cd '" + (dir.root() / "renumbered").string() + "' && '" KORMAL_EXE "' > /dev/null";
+  ASSERT_EQ(std::system(command.c_str()), 0);
+  const std::map<int, int> table = renumbering_table(r.out);
+  const int disk = table.at(kNatural.middle());
+  const auto rows = amplitude_rows(read_file(dir.root() / "renumbered" / "wyn" / "jeffcott.amp"));
+  const double amplitude = std::stod(rows.at(disk));
+  const double omega = 3000.0 * 3.1415927410125732 / 30.0;
+  const double k = Jeffcott::stiffness();
+  const double re = k - Jeffcott::disk_mass() * omega * omega;
+  const double im = omega * 1.0e-4 * k;
+  const double a = Jeffcott::kUnbalance * Jeffcott::kRadius * omega * omega / std::sqrt(re * re + im * im);
+  const double expected = a * std::sqrt(1.0 + std::fabs(std::cos(1.5707)));
+  EXPECT_NEAR(amplitude, expected, 1e-5 * expected);
+}
+
+}  // namespace
+}  // namespace kormal::tools
+
+#else
+
+TEST(Check, ToolsNotBuilt) { GTEST_SKIP() << "configure with KORMAL_TOOLS=ON"; }
+
+#endif
