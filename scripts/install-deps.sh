@@ -5,7 +5,8 @@
 # (never for kormalw itself) Eigen, Spectra and LAPACK, and for the Python module
 # kormal pybind11 with the headers of Debian's python3, numpy, pandas, Dask and
 # its distributed scheduler, pytest and matplotlib (Debian packages), and Eigen,
-# with which tests check free vibrations by a dense eigen-solve.
+# with which tests check free vibrations by a dense eigen-solve, and the Boost
+# headers (Boost.Graph orders the nodes of kormalw-check --renumber).
 set -euo pipefail
 missing=()
 command -v cmake >/dev/null 2>&1 || missing+=(cmake)
@@ -17,6 +18,7 @@ ls /usr/lib/*/libgomp.so.1 >/dev/null 2>&1 || missing+=(libgomp1)
 [ -f /usr/include/eigen3/Eigen/Core ] || missing+=(libeigen3-dev)
 [ -f /usr/include/Spectra/GenEigsRealShiftSolver.h ] || missing+=(libspectra-dev)
 ls /usr/lib/*/liblapack.so >/dev/null 2>&1 || missing+=(liblapack-dev)
+[ -f /usr/include/boost/graph/cuthill_mckee_ordering.hpp ] || missing+=(libboost-dev)
 for package in python3-dev python3-pybind11 python3-numpy python3-pandas python3-dask python3-distributed \
   python3-pytest python3-matplotlib; do
   dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q 'install ok installed' || missing+=("$package")

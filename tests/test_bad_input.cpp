@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <regex>
 
 #include "tests/support/scratch_case.h"
 
@@ -154,6 +155,40 @@ TEST(AcceptedInput, ZeroDiametersPositiveCoefficientsAndZeroMassesRun) {
     EXPECT_EQ(run.run(), 0) << run.errors();
     EXPECT_THAT(run.console(), HasSubstr("OBLICZENIA ZAKONCZONO POPRAWNIE"));
   }
+}
+
+// --help and --version print and end; an argument the program does not know
+// prints the usage and ends with status 2. None of them touches a file: wyn/
+// stays empty although the case could run.
+TEST(Arguments, HelpVersionAndUnknownTouchNoFile) {
+  const struct {
+    const char* arguments;
+    int status;
+    const char* out;  // expected on standard output
+    const char* err;  // expected on standard error
+  } cases[] = {
+      {"--help", 0, "usage: kormalw [--help | --version]", ""},
+      {"-h", 0, "exit status: 0 success, 2 bad input", ""},
+      {"--version", 0, "kormalw ", ""},
+      {"--frobnicate", 2, "", "KORMAL-W: nieznany argument \"--frobnicate\"\nusage: kormalw"},
+      {"smoke001", 2, "", "nieznany argument \"smoke001\""},
+      {"--help --version", 2, "", "nieznany argument \"--version\""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.arguments);
+    ScratchCase run("arguments");
+    run.copy_inputs_from(kSmoke);
+    EXPECT_EQ(run.run(KORMAL_EXE, c.arguments), c.status);
+    EXPECT_THAT(run.console(), HasSubstr(c.out));
+    EXPECT_THAT(run.errors(), HasSubstr(c.err));
+    if (c.status != 0) {
+      EXPECT_TRUE(run.console().empty());
+    }
+    EXPECT_TRUE(run.results().empty());
+  }
+  ScratchCase run("version");
+  ASSERT_EQ(run.run(KORMAL_EXE, "--version"), 0);
+  EXPECT_TRUE(std::regex_match(run.console(), std::regex("kormalw [0-9]+\\.[0-9]+\\.[0-9]+\n"))) << run.console();
 }
 
 TEST(MissingInput, NodeListMissingStopsBeforeTheBanner) {

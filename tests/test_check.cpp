@@ -355,6 +355,16 @@ TEST(RenumberedCopy, NaturalNumberingFailsItsCopyMatchesTheClosedForm) {
   EXPECT_NEAR(amplitude, expected, 1e-5 * expected);
 }
 
+// The template case of the README runs, and the check finds nothing to say.
+TEST(TemplateCase, RunsAndPassesTheCheck) {
+  ScratchCase run("template");
+  run.copy_inputs_from(kExamples / "template");
+  EXPECT_EQ(run.run(KORMAL_CHECK_EXE), 0) << run.console() << run.errors();
+  EXPECT_THAT(run.console(), HasSubstr("\nno warnings\n"));
+  EXPECT_EQ(run.run(), 0) << run.errors();
+  EXPECT_THAT(run.console(), HasSubstr("OBLICZENIA ZAKONCZONO POPRAWNIE"));
+}
+
 }  // namespace
 }  // namespace kormal::tools
 

@@ -13,6 +13,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <limits>
@@ -634,6 +635,87 @@ TEST(PlotProgram, RefusedWhileAnotherRunHoldsTheDirectory) {
   EXPECT_EQ(run.run(KORMAL_SWEEP_EXE, "--rpm 6000"), 2);
   ::close(fd);
   EXPECT_EQ(plot(run), 0) << run.errors();
+}
+
+// ---------------------------------------------------------------- the model picture
+
+struct TextBox {
+  double left, right, top, bottom;
+  std::string text;
+};
+
+// The box of every label of class "small" (10 px): 0.55 of the font size per
+// character, the height of the font from its baseline up and 2 px below.
+std::vector<TextBox> small_labels(const std::string& svg) {
+  std::vector<TextBox> boxes;
+  static const std::regex text(
+      "<text class=\"small\" x=\"([-0-9.]+)\" y=\"([-0-9.]+)\"( text-anchor=\"(middle|end)\")?>([^<]*)</text>");
+  for (auto it = std::sregex_iterator(svg.begin(), svg.end(), text); it != std::sregex_iterator(); ++it) {
+    const std::smatch& m = *it;
+    const std::string content = m[5];
+    // Characters, not bytes: a UTF-8 continuation byte adds no width.
+    const auto characters = std::count_if(content.begin(), content.end(),
+                                          [](char c) { return (static_cast<unsigned char>(c) & 0xC0) != 0x80; });
+    const double width = 0.55 * 10.0 * static_cast<double>(characters);
+    const double x = std::stod(m[1]), y = std::stod(m[2]);
+    const std::string anchor = m[4];
+    const double left = anchor == "middle" ? x - width / 2 : anchor == "end" ? x - width : x;
+    boxes.push_back({left, left + width, y - 10.0, y + 2.0, content});
+  }
+  return boxes;
+}
+
+TEST(ModelPicture, NeedsNoResultsOneOutlinePerElementLabelsApart) {
+  for (const char* example : {"rotor", "template"}) {
+    SCOPED_TRACE(example);
+    ScratchCase run(std::string("model-picture-") + example);
+    run.copy_inputs_from(fs::path(KORMAL_EXAMPLES) / example);
+    ASSERT_EQ(run.run(KORMAL_PLOT_EXE, "--model"), 0) << run.errors();
+    const auto files = run.results();
+    ASSERT_EQ(files.size(), 1u);  // the picture alone: nothing solved, nothing else written
+    const std::string& svg = files.begin()->second;
+    EXPECT_TRUE(files.begin()->first.ends_with(".model.svg")) << files.begin()->first;
+    std::string how;
+    EXPECT_TRUE(well_formed_xml({run.root() / "wyn" / files.begin()->first}, how)) << how;
+
+    const bool rotor = std::string(example) == "rotor";
+    // rotor: 16 elements, 3 disks, 2 bearings, 1 seal, 3 unbalances; template: 8, 1, 2, 1, 1.
+    EXPECT_EQ(count_of(svg, "<path class=\"element\""), rotor ? 16u : 8u);
+    for (int k = 1; k <= (rotor ? 16 : 8); ++k) EXPECT_EQ(count_of(svg, "id=\"element-" + std::to_string(k) + "\""), 1u);
+    EXPECT_EQ(count_of(svg, "<path class=\"disk-body\""), rotor ? 3u : 1u);
+    EXPECT_EQ(count_of(svg, "<rect class=\"housing\""), 2u);
+    EXPECT_EQ(count_of(svg, "<path class=\"seal-spring\""), 1u);
+    EXPECT_EQ(count_of(svg, "<circle class=\"dial\""), rotor ? 3u : 1u);
+    EXPECT_THAT(svg, HasSubstr(">axial position z [m]<"));
+    EXPECT_THAT(svg, HasSubstr(">radius [m]<"));
+    EXPECT_THAT(svg, HasSubstr(rotor ? ">B1: journal 3, housing 4 (120 kg), ground 5<"
+                                     : ">B2: journal 13, housing 12 (20 kg), ground 14<"));
+    EXPECT_THAT(svg, HasSubstr(rotor ? ">U2: 0.0015 kg at 0.17 m, 120\u00b0<" : ">U1: 0.001 kg at 0.1 m, 0\u00b0<"));
+
+    const std::vector<TextBox> boxes = small_labels(svg);
+    EXPECT_GT(boxes.size(), rotor ? 17u + 3u + 3u : 9u + 1u + 3u);  // node numbers, unbalances, supports, ticks
+    for (std::size_t i = 0; i < boxes.size(); ++i) {
+      for (std::size_t j = i + 1; j < boxes.size(); ++j) {
+        const TextBox& a = boxes[i];
+        const TextBox& b = boxes[j];
+        const bool overlap = a.left < b.right && b.left < a.right && a.top < b.bottom && b.top < a.bottom;
+        EXPECT_FALSE(overlap) << "'" << a.text << "' and '" << b.text << "'";
+      }
+    }
+  }
+}
+
+TEST(ModelPicture, ModelWithAValueNamesTheElementModel) {
+  ScratchCase run("model-option");
+  run.copy_inputs_from(fs::path(KORMAL_EXAMPLES) / "rotor");
+  // A value is the element model: the plots of the results, which are missing here.
+  EXPECT_EQ(run.run(KORMAL_PLOT_EXE, "--model legacy"), 2);
+  EXPECT_THAT(run.errors(), HasSubstr("run kormalw first"));
+  EXPECT_EQ(run.run(KORMAL_PLOT_EXE, "--model=legacy"), 2);
+  EXPECT_THAT(run.errors(), HasSubstr("run kormalw first"));
+  EXPECT_EQ(run.run(KORMAL_PLOT_EXE, "--model=nonsense"), 2);
+  EXPECT_THAT(run.errors(), HasSubstr("unknown element model 'nonsense'"));
+  EXPECT_TRUE(run.results().empty());
 }
 
 }  // namespace
