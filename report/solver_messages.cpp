@@ -4,6 +4,18 @@
 
 namespace kormal {
 
+namespace {
+
+// A message the run stops on: to the console, then to the log, which closes.
+void write_stop_message(const Layout& layout, int value, TextFile& console, TextFile& log) {
+  console.write(layout, {value});
+  console.flush();
+  log.write(layout, {value});
+  log.close();
+}
+
+}  // namespace
+
 void write_solver_failure(const BandSolveStatus& status, TextFile& console, TextFile& log) {
   if (status.kind == BandSolveStatus::kOrderNotAboveBandWidth) {
     static const Layout layout("/,5X,' N<=MBAND - PROC. CBAND ',/");
@@ -11,16 +23,10 @@ void write_solver_failure(const BandSolveStatus& status, TextFile& console, Text
     log.close();
   } else if (status.kind == BandSolveStatus::kZeroPivot) {
     static const Layout layout("/,5X,' ZERO NA GLOWNEJ PRZEKATNEJ W PROC. CBAND, I=',I8");
-    console.write(layout, {status.step});
-    console.flush();
-    log.write(layout, {status.step});
-    log.close();
+    write_stop_message(layout, status.step, console, log);
   } else if (status.kind == BandSolveStatus::kNotFinite) {
     static const Layout layout("/,5X,' WYNIK NIESKONCZONY LUB NIEOKRESLONY, WEZEL=',I8");
-    console.write(layout, {status.node});
-    console.flush();
-    log.write(layout, {status.node});
-    log.close();
+    write_stop_message(layout, status.node, console, log);
   }
 }
 

@@ -714,7 +714,7 @@ TEST(ModelPicture, ModelWithAValueNamesTheElementModel) {
   EXPECT_EQ(run.run(KORMAL_PLOT_EXE, "--model=legacy"), 2);
   EXPECT_THAT(run.errors(), HasSubstr("run kormalw first"));
   EXPECT_EQ(run.run(KORMAL_PLOT_EXE, "--model=nonsense"), 2);
-  EXPECT_THAT(run.errors(), HasSubstr("unknown element model 'nonsense'"));
+  EXPECT_THAT(run.errors(), HasSubstr("--model: expected legacy or textbook"));
   EXPECT_TRUE(run.results().empty());
 }
 

@@ -1,6 +1,6 @@
-// The band solver's two fatal messages as the caller writes them: the
-// zero-pivot message on the console and then in the log, the order message in
-// the log only; the log is closed afterwards.
+// The messages of a failed solve as the caller writes them: the zero-pivot
+// and the not-finite message on the console and then in the log, the order
+// message in the log only; the log is closed afterwards.
 
 #include <gtest/gtest.h>
 
@@ -57,7 +57,11 @@ INSTANTIATE_TEST_SUITE_P(
         MessageCase{"ZeroPivotAtStep20", {BandSolveStatus::kZeroPivot, 20},
                     "\n      ZERO NA GLOWNEJ PRZEKATNEJ W PROC. CBAND, I=      20\n",
                     "\n      ZERO NA GLOWNEJ PRZEKATNEJ W PROC. CBAND, I=      20\n",
-                    "ZERO NA GLOWNEJ PRZEKATNEJ W PROC. CBAND, I=20"}),
+                    "ZERO NA GLOWNEJ PRZEKATNEJ W PROC. CBAND, I=20"},
+        MessageCase{"NotFiniteAtNode7", {BandSolveStatus::kNotFinite, 0, 7},
+                    "\n      WYNIK NIESKONCZONY LUB NIEOKRESLONY, WEZEL=       7\n",
+                    "\n      WYNIK NIESKONCZONY LUB NIEOKRESLONY, WEZEL=       7\n",
+                    "WYNIK NIESKONCZONY LUB NIEOKRESLONY, WEZEL=7"}),
     [](const ::testing::TestParamInfo<MessageCase>& info) { return std::string(info.param.name); });
 
 TEST(BeamTheoryLine, NamesTheTheoryOfTheRun) {
