@@ -79,7 +79,8 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         BadTable{"Descending", "2\n3000 8*1\n2000 8*1\n", "plik dan/a.gabv, wiersz 12: rpm(2)=2000"},
         BadTable{"Repeated", "2\n3000 8*1\n3000 8*1\n", "wiersz 12: rpm(2)=3000, oczekiwano predkosci skonczonej i wiekszej niz 3000"},
-        BadTable{"NaNSpeed", "1\nNaN 8*1\n", "wiersz 11: rpm(1)=nan"},
+        BadTable{"NaNSpeed", "1\nNaN 8*1\n",
+                 "wiersz 11: oczekiwano skonczonej liczby rzeczywistej (rpm 1), jest \"NaN\""},
         BadTable{"NoSpeeds", "0\n", "wiersz 10: liczba predkosci 0 poza zakresem"},
         BadTable{"EndsEarly", "2\n1000 8*1\n2000 1 2 3\n", "koniec pliku"},
         BadTable{"Text", "1\n1000 1 2 x 4 5 6 7 8\n", "wiersz 11"}),
