@@ -42,10 +42,13 @@ constexpr const char* kUsage =
 void print_summary(const std::string& name, const RotorModel& m) {
   const PreparedTables t = prepare(m);
   const SolveCost cost = estimate_solve_cost(m.ndof, t.nfree, t.mband);
-  std::printf("case %s: %d elements, %d bearings, %d disks, %d unbalances, %d seals; %d nodes, %d equations\n",
-              job_name_shown(name).c_str(), m.nelem, m.nbear, m.ndisk, m.nunb, m.nseal, m.nnode, t.nfree);
-  std::printf("band width mband = %d; the solve needs about %s MB and %s s\n", t.mband,
-              number_fixed(cost.bytes / 1e6, 1).c_str(), number_fixed(cost.seconds, 3).c_str());
+  const std::string counts = concat({counted(m.nelem, "element"), ", ", counted(m.nbear, "bearing"), ", ",
+                                     counted(m.ndisk, "disk"), ", ", counted(m.nunb, "unbalance"), ", ",
+                                     counted(m.nseal, "seal"), "; ", counted(m.nnode, "node"), ", ",
+                                     counted(t.nfree, "equation")});
+  std::printf("case %s: %s\n", job_name_shown(name).c_str(), counts.c_str());
+  std::printf("band width mband = %d; the solve needs at most about %.2g MB and %.2g s\n", t.mband,
+              cost.bytes / 1e6, cost.seconds);
 }
 
 void renumber(const std::string& dir, const std::string& name, const RotorModel& m) {

@@ -40,6 +40,10 @@ std::string concat(std::initializer_list<std::string_view> parts) {
 
 std::string integer(long long value) { return std::to_string(value); }
 
+std::string counted(long long count, const char* noun) {
+  return std::to_string(count) + " " + noun + (count == 1 ? "" : "s");
+}
+
 std::string csv_line(const std::vector<std::string>& fields) {
   std::string line;
   for (std::size_t i = 0; i < fields.size(); ++i) {

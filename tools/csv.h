@@ -20,6 +20,8 @@ std::string number_fixed(double value, int decimals);
 std::string concat(std::initializer_list<std::string_view> parts);
 // An integer as text.
 std::string integer(long long value);
+// A count and its noun, plural when the count is not 1 ("1 seal", "3 seals").
+std::string counted(long long count, const char* noun);
 
 // One CSV line from its fields (no quoting: the fields of these tools hold no
 // commas, quotes or line ends), ended with '\n'.

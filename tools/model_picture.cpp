@@ -96,11 +96,6 @@ void draw_ground(Svg& svg, double x, double y) {
   }
 }
 
-// "1 seal", "3 seals".
-std::string counted(int count, const char* noun) {
-  return concat({integer(count), " ", noun, count == 1 ? "" : "s"});
-}
-
 }  // namespace
 
 std::string model_picture_svg(const RotorModel& m, const std::string& case_name) {
