@@ -167,7 +167,7 @@ TEST(Arguments, HelpVersionAndUnknownTouchNoFile) {
     const char* out;  // expected on standard output
     const char* err;  // expected on standard error
   } cases[] = {
-      {"--help", 0, "usage: kormalw [--help | --version]", ""},
+      {"--help", 0, "usage: kormalw [--model legacy|textbook] | --help | --version", ""},
       {"-h", 0, "exit status: 0 success, 2 bad input", ""},
       {"--version", 0, "kormalw ", ""},
       {"--frobnicate", 2, "", "KORMAL-W: nieznany argument \"--frobnicate\"\nusage: kormalw"},
