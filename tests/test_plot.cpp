@@ -487,9 +487,9 @@ int plot(ScratchCase& run, const std::string& arguments = "") {
   return run.run("/usr/bin/timeout", std::string("20 '") + KORMAL_PLOT_EXE + "' " + arguments);
 }
 
-// An unbalance of 1e50 kg: the response overflows, every orbit and every
-// sweep row is infinite or NaN. The plots leave the values out and say so.
-TEST(PlotProgram, NonFiniteValuesLeftOutWithANote) {
+// An unbalance of 1e50 kg: the response overflows. The run ends with status
+// 3 and no completion line, and the plots refuse its results.
+TEST(PlotProgram, NonFiniteResponseIsNoResultToPlot) {
   ScratchCase run("plot-inf");
   run.copy_inputs_from(kRotor);
   std::string wdy = read_file(run.root() / "dan" / "rotor001.wdy");
@@ -497,19 +497,9 @@ TEST(PlotProgram, NonFiniteValuesLeftOutWithANote) {
   ASSERT_NE(at, std::string::npos);
   wdy.replace(at, 22, "\n1 1e50 0.180 0.0 8\n");
   run.write_input("rotor001.wdy", wdy);
-  ASSERT_EQ(run.run(), 0) << run.errors();
-  ASSERT_EQ(run.run(KORMAL_SWEEP_EXE, "--rpm 6000"), 0) << run.errors();
-  ASSERT_EQ(plot(run), 0) << run.errors();
-  EXPECT_THAT(run.errors(), HasSubstr("kormalw-plot: wyn/rotor001.8: 145 points not finite, left out\n"));
-  EXPECT_THAT(run.errors(), HasSubstr("kormalw-plot: sweep table of node 8: 1 speed not finite, left out\n"));
-  EXPECT_THAT(read_file(run.root() / "wyn" / "rotor001.orbits.svg"),
-              HasSubstr("node 8 (145 points not finite, left out)"));
-  EXPECT_THAT(read_file(run.root() / "wyn" / "rotor001.bode.node8.svg"), HasSubstr("(1 speed not finite, left out)"));
-  for (const char* svg : {"rotor001.orbits.svg", "rotor001.shape.svg", "rotor001.polar.bearing2.svg"}) {
-    const std::string text = read_file(run.root() / "wyn" / svg);
-    EXPECT_THAT(text, Not(HasSubstr("nan"))) << svg;
-    EXPECT_THAT(text, Not(HasSubstr("inf"))) << svg;
-  }
+  EXPECT_EQ(run.run(), 3) << run.errors();
+  EXPECT_THAT(run.console(), HasSubstr("WYNIK NIESKONCZONY LUB NIEOKRESLONY, WEZEL="));
+  EXPECT_EQ(plot(run), 2) << run.errors();
 }
 
 // Whatever stands in wyn/ in the place of a file the plots read: refused
