@@ -355,6 +355,19 @@ TEST(RenumberedCopy, NaturalNumberingFailsItsCopyMatchesTheClosedForm) {
   EXPECT_NEAR(amplitude, expected, 1e-5 * expected);
 }
 
+// A disk at speed in the default element model gets a note, not a warning:
+// the status stays 0.
+TEST(CheckNotes, LegacyModelWithDiskAtSpeed) {
+  RotorModel m = jeffcott();
+  ASSERT_GT(m.ndisk, 0);
+  ASSERT_GT(m.rpm, 0.0);
+  ScratchCase dir("check-legacy-note");
+  const CheckRun r = check(dir, m);
+  EXPECT_EQ(r.status, 0) << r.out << r.err;
+  EXPECT_THAT(r.out, HasSubstr("\nnote: legacy element model with 1 disk at "));
+  EXPECT_THAT(r.out, HasSubstr("compare with --model textbook\n"));
+}
+
 // The template case of the README runs, and the check finds nothing to say.
 TEST(TemplateCase, RunsAndPassesTheCheck) {
   ScratchCase run("template");

@@ -20,6 +20,7 @@
 #include "model/read_case.h"
 #include "tools/case_writer.h"
 #include "tools/csv.h"
+#include "tools/element_model_note.h"
 #include "tools/model_warnings.h"
 #include "tools/tool_errors.h"
 
@@ -101,6 +102,11 @@ int main(int argc, char** argv) {
       std::printf("no warnings\n");
     } else {
       std::printf("%zu warning%s\n", warnings.size(), warnings.size() == 1 ? "" : "s");
+    }
+    // Not a fault of the case: the established element model is what its
+    // reports rest on, but an engineer should know what the other one changes.
+    if (const std::string note = legacy_model_note(model); !note.empty()) {
+      std::printf("note: %s\n", note.c_str());
     }
     if (!renumber_dir.empty()) renumber(renumber_dir, name, model);
     std::fflush(stdout);
