@@ -12,7 +12,6 @@
 #include <algorithm>
 #include <cstdio>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "app/exit_status.h"
@@ -32,6 +31,7 @@
 #include "tools/modal_plots.h"
 #include "tools/shaft_line.h"
 #include "tools/speed_list.h"
+#include "tools/speed_sweep.h"
 
 namespace {
 
@@ -145,8 +145,7 @@ int run(const ModalOptions& options) {
   const RotorModel model = read_case(name);
   const std::vector<double> speeds =
       options.speeds.empty() ? std::vector<double>{model.rpm} : parse_speed_list(options.speeds);
-  const int jobs = options.jobs > 0 ? options.jobs
-                                    : std::max(1, static_cast<int>(std::thread::hardware_concurrency()));
+  const int jobs = options.jobs > 0 ? options.jobs : default_sweep_jobs();
   modal::ModalSettings settings;
   settings.solver = options.solver;
   settings.count = options.modes;
