@@ -41,13 +41,16 @@ void draw_shape(const std::map<int, double>& axes) {
     semi_major.push_back(a);
     z += 0.1;
   }
-  (void)kormal::tools::shape_svg("fuzz", stations, semi_major, {}, {});
+  // The semi-major axes stand for the deflection too: the picture draws both.
+  (void)kormal::tools::shape_svg("fuzz", stations, semi_major, semi_major, kormal::tools::ShapeMarks{});
 }
 
 void draw_sweep(kormal::tools::SweepTable table) {
   kormal::tools::drop_non_finite(table);
-  (void)kormal::tools::bode_svg("fuzz", table, kOperatingRpm);
-  (void)kormal::tools::polar_svg("fuzz", table, kOperatingRpm);
+  kormal::tools::SweepMarks marks;
+  marks.operating_rpm = kOperatingRpm;
+  (void)kormal::tools::bode_svg("fuzz", table, marks);
+  (void)kormal::tools::polar_svg("fuzz", table, marks);
 }
 
 }  // namespace
