@@ -26,6 +26,7 @@
 #include "model/read_case.h"
 #include "textio/text_file.h"
 #include "tools/csv.h"
+#include "tools/modal_analysis.h"
 #include "tools/modal_files.h"
 #include "tools/modal_options.h"
 #include "tools/modal_plots.h"
@@ -53,12 +54,6 @@ void report_progress(std::size_t done, std::size_t total) {
   std::fprintf(stderr, terminal ? "\r%s%s" : "%s%s", line.c_str(), terminal ? (done == total ? "\n" : "") : "\n");
   std::fflush(stderr);
 }
-
-// A solver failure is reported with the speed and ends the run with status 3.
-class ModalFailure : public std::runtime_error {
- public:
-  using std::runtime_error::runtime_error;
-};
 
 double z_of(const std::vector<ShaftStation>& stations, int node) {
   for (const ShaftStation& s : stations) {
@@ -151,16 +146,10 @@ int run(const ModalOptions& options) {
   settings.count = options.modes;
   settings.max_frequency = options.max_frequency_hz * 2.0 * kPi;
 
-  const PreparedTables tables = prepare(model);
-  const modal::ReducedRotor rotor = modal::reduce_rotor(model, tables, options.element_model);
-  const std::vector<modal::SpeedModes> scan =
-      modal::scan_speeds(rotor, speeds, angular_speed, settings, jobs, report_progress);
-  for (const modal::SpeedModes& s : scan) {
-    if (s.status != modal::EigenStatus::ok) {
-      throw ModalFailure(concat({"at ", number_shortest(s.rpm), " rpm: ", modal::status_text(s.status)}));
-    }
-  }
-  const std::vector<modal::CriticalSpeed> critical = modal::critical_speeds(rotor, scan, settings, jobs);
+  const ModalAnalysis analysis = analyse_modes(model, speeds, settings, jobs, options.element_model, report_progress);
+  const modal::ReducedRotor& rotor = analysis.rotor;
+  const std::vector<modal::SpeedModes>& scan = analysis.scan;
+  const std::vector<modal::CriticalSpeed>& critical = analysis.critical;
 
   TextFile::write_fresh_file(modal_path(name, ".modes.csv"), modes_table(scan));
   TextFile::write_fresh_file(modal_path(name, ".critical.csv"), critical_table(critical));
@@ -198,9 +187,6 @@ int main(int argc, char** argv) {
     } catch (const BadArgument& e) {
       std::fprintf(stderr, "%s: %s\n%s", kProgram, e.what(), kModalUsage);
       return static_cast<int>(kBadInput);
-    } catch (const ModalFailure& e) {
-      std::fprintf(stderr, "%s: %s\n", kProgram, e.what());
-      return static_cast<int>(kSolverFailure);
     }
   });
 }
