@@ -1,11 +1,14 @@
 #pragma once
 // Arrays indexed from 1, two-dimensional ones stored column by column, as the
-// model tables and band matrices of the program are laid out.
+// model tables and band matrices of the program are laid out. Large arrays
+// live in huge pages (base/large_allocator.h).
 
 #include <cassert>
 #include <complex>
 #include <cstddef>
 #include <vector>
+
+#include "base/large_allocator.h"
 
 namespace kormal {
 
@@ -31,7 +34,7 @@ class Array1 {
   void fill(const T& value) { data_.assign(data_.size(), value); }
 
  private:
-  std::vector<T> data_;
+  std::vector<T, LargeAllocator<T>> data_;
 };
 
 template <class T>
@@ -63,7 +66,7 @@ class Array2 {
   }
   int rows_ = 0;
   int cols_ = 0;
-  std::vector<T> data_;
+  std::vector<T, LargeAllocator<T>> data_;
 };
 
 }  // namespace kormal

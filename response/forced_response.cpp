@@ -37,28 +37,31 @@ BandMatrix<cplx> dynamic_stiffness(const ForcedResponseBands& b, int nfree, doub
 // The truncated 3.1415 (held in single precision) and 1.5707 are the
 // program's own constants (base/constants.h); two unbalances 180 degrees
 // apart therefore leave a small residue.
-void unbalance_forces(const RotorModel& m, double omega, SolutionVectors& s) {
+//
+// The x forces fill the entries 4n-3, the y forces 4n-1 of the load f, so each
+// entry is a sum over the unbalances of one direction only.
+void unbalance_forces(const RotorModel& m, double omega, Array1<cplx>& f) {
   constexpr double kOneOver180 = 1.0 / 180.0;
   for (int k = 1; k <= m.nunb; ++k) {
     const int n = m.now(k);
     const double phi = m.fi(k) * kPiTruncatedSingle * kOneOver180;
     const double p = m.rnw(k) * m.mnw(k) * omega * omega;
-    s.fx(4 * n - 3) += cplx(p * std::cos(phi + kQuarterTurnTruncated), p * std::sin(phi + kQuarterTurnTruncated));
-    s.fy(4 * n - 1) += cplx(p * std::cos(phi), p * std::sin(phi));
+    f(4 * n - 3) += cplx(p * std::cos(phi + kQuarterTurnTruncated), p * std::sin(phi + kQuarterTurnTruncated));
+    f(4 * n - 1) += cplx(p * std::cos(phi), p * std::sin(phi));
   }
 }
 
 // The same forces with exact pi: the x force is the y force turned by a
 // quarter period, i P (cos phi + i sin phi), so that an isotropic rotor runs
 // on a circle.
-void textbook_unbalance_forces(const RotorModel& m, double omega, SolutionVectors& s) {
+void textbook_unbalance_forces(const RotorModel& m, double omega, Array1<cplx>& f) {
   for (int k = 1; k <= m.nunb; ++k) {
     const int n = m.now(k);
     const double phi = m.fi(k) * kPi / 180.0;
     const double p = m.rnw(k) * m.mnw(k) * omega * omega;
     const cplx fy(p * std::cos(phi), p * std::sin(phi));
-    s.fx(4 * n - 3) += cplx(-fy.imag(), fy.real());
-    s.fy(4 * n - 1) += fy;
+    f(4 * n - 3) += cplx(-fy.imag(), fy.real());
+    f(4 * n - 1) += fy;
   }
 }
 
@@ -86,19 +89,17 @@ void moduli_and_phases(const Array1<cplx>& x1, int ndof, Array1<double>& amp) {
   }
 }
 
-// x1 = fx + fy, the unbalance forces at tables.omega, with the entries of the
-// fixed degrees of freedom removed; amp cleared.
+// x1: the unbalance forces at tables.omega, with the entries of the fixed
+// degrees of freedom removed; amp cleared.
 void reduced_load(const RotorModel& model, const PreparedTables& tables, SolutionVectors& solution,
                   ElementModel element_model) {
-  solution.fx.fill(cplx(0.0, 0.0));
-  solution.fy.fill(cplx(0.0, 0.0));
+  solution.x1.fill(cplx(0.0, 0.0));
   solution.amp.fill(0.0);
   if (element_model == ElementModel::textbook) {
-    textbook_unbalance_forces(model, tables.omega, solution);
+    textbook_unbalance_forces(model, tables.omega, solution.x1);
   } else {
-    unbalance_forces(model, tables.omega, solution);
+    unbalance_forces(model, tables.omega, solution.x1);
   }
-  for (int i = 1; i <= model.ndof; ++i) solution.x1(i) = solution.fx(i) + solution.fy(i);
   remove_fixed_entries(solution.x1, model.ndof, tables.nfix, tables.nok);
 }
 

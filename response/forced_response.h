@@ -16,12 +16,11 @@ namespace kormal {
 
 // Working vectors and results of the solution.
 struct SolutionVectors {
-  Array1<cplx> fx, fy, x1;  // ndof each
-  Array1<double> amp;       // ndof: modulus and phase of x and y of every node
-  Array2<double> el;        // nnode x 3: AEL, BEL, GEL (filled by the report)
+  Array1<cplx> x1;     // ndof: the load, then the complex amplitudes
+  Array1<double> amp;  // ndof: modulus and phase of x and y of every node
+  Array2<double> el;   // nnode x 3: AEL, BEL, GEL (filled by the report)
 
-  explicit SolutionVectors(const RotorModel& model)
-      : fx(model.ndof), fy(model.ndof), x1(model.ndof), amp(model.ndof), el(model.nnode, 3) {}
+  explicit SolutionVectors(const RotorModel& model) : x1(model.ndof), amp(model.ndof), el(model.nnode, 3) {}
 };
 
 // Bytes that the complete path needs at its peak: the model tables and
