@@ -18,14 +18,75 @@ namespace kormal {
 
 namespace {
 
-// The report is handed to its file in pieces of about this size.
-constexpr std::size_t kReportChunk = 1 << 16;
-
 // Writes an orbit file whole: opened (after checking that it is the file the
 // run created), written, closed, so that only one orbit file is ever open
 // however many nodes are listed.
 void write_orbit_file(const CreatedFile& orbit, const std::string& records) {
   write_whole_file(reopen_result_file(orbit), orbit.path, records);
+}
+
+// A listed node that moves: where its block ends in the report text of its
+// run of nodes, and the records of its orbit file.
+struct ListedOrbit {
+  std::size_t first = 0, end = 0;  // its entries in the sorted list of listed nodes
+  std::size_t report_end = 0;
+  std::string records;
+};
+
+// The results of a run of nodes: their report blocks and the orbits of the
+// listed nodes among them.
+struct NodeChunk {
+  std::string report;
+  std::vector<ListedOrbit> listed;
+};
+
+// Formats the blocks of nodes first..last into `chunk` and fills their rows of
+// el. `listed` holds (node, position in the list) sorted by node.
+void format_nodes(const ResultsInput& in, const std::vector<std::pair<int, int>>& listed, int first, int last,
+                  Array2<double>& el, NodeChunk& chunk) {
+  chunk.report.clear();
+  chunk.listed.clear();
+  auto next_listed = std::lower_bound(listed.begin(), listed.end(), std::pair<int, int>(first, 0));
+  for (int i = first; i <= last; ++i) {
+    const OrbitCoefficients k = node_orbit_coefficients(in.amp, i);
+    if (is_fixed_node(k)) {
+      append_fixed_node_block(chunk.report, i);
+      el(i, 1) = 0.0;
+      el(i, 2) = 0.0;
+      el(i, 3) = 0.0;
+      continue;
+    }
+    const Ellipse e = ellipse(k);
+    append_node_block(chunk.report, i, k, e);
+    el(i, 1) = e.ael;
+    el(i, 2) = e.bel;
+    el(i, 3) = e.gel;
+    while (next_listed != listed.end() && next_listed->first < i) ++next_listed;
+    if (next_listed != listed.end() && next_listed->first == i) {
+      ListedOrbit& orbit = chunk.listed.emplace_back();
+      orbit.first = static_cast<std::size_t>(next_listed - listed.begin());
+      while (next_listed != listed.end() && next_listed->first == i) ++next_listed;
+      orbit.end = static_cast<std::size_t>(next_listed - listed.begin());
+      orbit.report_end = chunk.report.size();
+      append_orbit_records(orbit.records, k, OrbitCoefficients{}, in.omega);
+    }
+  }
+}
+
+// Writes a formatted run of nodes: the report up to a listed node goes out
+// before its orbit files, so that a failing orbit file leaves a report that
+// ends with the node it belongs to.
+void write_chunk(const NodeChunk& chunk, ResultFiles& files, const std::vector<std::pair<int, int>>& listed) {
+  const std::string_view report = chunk.report;
+  std::size_t written = 0;
+  for (const ListedOrbit& orbit : chunk.listed) {
+    files.report.write_text(report.substr(written, orbit.report_end - written));
+    written = orbit.report_end;
+    for (std::size_t at = orbit.first; at < orbit.end; ++at) {
+      write_orbit_file(files.node_orbits[static_cast<std::size_t>(listed[at].second - 1)], orbit.records);
+    }
+  }
+  files.report.write_text(report.substr(written));
 }
 
 }  // namespace
@@ -46,83 +107,58 @@ void append_fixed_node_block(std::string& out, int node) {
   block.apply(out, {node});
 }
 
-void write_node_report(const ResultsInput& in, Array2<double>& el, ResultFiles& files) {
+void write_node_report(const ResultsInput& in, Array2<double>& el, ResultFiles& files,
+                       const ResultsThreads& threads) {
   const int nnode = in.ndof / 4;
   assert(static_cast<int>(files.node_orbits.size()) >= in.ntra);
   assert(static_cast<int>(files.bearing_orbits.size()) >= in.nbear);
 
-  // Orbit coefficients of the journal and the housing node of every bearing;
-  // an entry never filled stays zero, a node at rest.
-  const std::size_t nbear = static_cast<std::size_t>(std::max(in.nbear, 0));
-  std::vector<OrbitCoefficients> jabcd(nbear);
-  std::vector<OrbitCoefficients> habcd(nbear);
-
-  // The listed nodes with their positions, by node number, so that the node
-  // pass finds its files without searching the whole list at every node.
+  // The listed nodes with their positions, by node number, so that a run of
+  // nodes finds its orbit files without searching the whole list.
   std::vector<std::pair<int, int>> listed;
   listed.reserve(static_cast<std::size_t>(std::max(in.ntra, 0)));
   for (int j = 1; j <= in.ntra; ++j) listed.emplace_back(in.nwtra(j), j);
   std::sort(listed.begin(), listed.end());
-  std::size_t next_listed = 0;
 
-  std::string report;
-  report.reserve(kReportChunk + 1024);
-  std::string orbit;
+  const int per_chunk = std::max(threads.nodes_per_chunk, 1);
+  const std::size_t chunks = nnode > 0 ? static_cast<std::size_t>((nnode - 1) / per_chunk + 1) : 0;
+  const std::size_t ahead = 2 * static_cast<std::size_t>(std::max(threads.threads, 1u)) + 2;
+  std::vector<NodeChunk> slots(std::min(ahead, std::max<std::size_t>(chunks, 1)));
+  make_in_order(
+      chunks, threads.threads, slots.size(),
+      [&](std::size_t c) {
+        const int first = static_cast<int>(c) * per_chunk + 1;
+        format_nodes(in, listed, first, std::min(first + per_chunk - 1, nnode), el, slots[c % slots.size()]);
+      },
+      [&](std::size_t c) { write_chunk(slots[c % slots.size()], files, listed); });
 
-  for (int i = 1; i <= nnode; ++i) {
-    const OrbitCoefficients k =
-        node_orbit_coefficients(in.amp, i);
-
-    while (next_listed < listed.size() && listed[next_listed].first < i) ++next_listed;
-
-    if (is_fixed_node(k)) {
-      append_fixed_node_block(report, i);
-      el(i, 1) = 0.0;
-      el(i, 2) = 0.0;
-      el(i, 3) = 0.0;
-    } else {
-      const Ellipse e = ellipse(k);
-      append_node_block(report, i, k, e);
-      el(i, 1) = e.ael;
-      el(i, 2) = e.bel;
-      el(i, 3) = e.gel;
-
-      // A node is recorded for the first bearing that names it, the journal
-      // of a bearing being looked at before its housing.
-      for (std::size_t b = 0; b < nbear; ++b) {
-        const int bearing = static_cast<int>(b) + 1;
+  // Bearing files: the journal's orbit relative to its housing. A node is
+  // recorded for the first bearing that names it, the journal of a bearing
+  // being looked at before its housing; an entry never filled stays zero, a
+  // node at rest.
+  const std::size_t nbear = static_cast<std::size_t>(std::max(in.nbear, 0));
+  std::vector<OrbitCoefficients> jabcd(nbear);
+  std::vector<OrbitCoefficients> habcd(nbear);
+  for (std::size_t b = 0; b < nbear; ++b) {
+    for (const int column : {1, 2}) {
+      const int i = in.nl(static_cast<int>(b) + 1, column);
+      if (i < 1 || i > nnode) continue;
+      const OrbitCoefficients k = node_orbit_coefficients(in.amp, i);
+      if (is_fixed_node(k)) continue;
+      for (std::size_t first = 0; first < nbear; ++first) {
+        const int bearing = static_cast<int>(first) + 1;
         if (in.nl(bearing, 1) == i) {
-          jabcd[b] = k;
+          jabcd[first] = k;
           break;
         }
         if (in.nl(bearing, 2) == i) {
-          habcd[b] = k;
+          habcd[first] = k;
           break;
         }
       }
-
-      if (next_listed < listed.size() && listed[next_listed].first == i) {
-        // The report up to this node goes out first, so that a failing orbit
-        // file leaves a report that ends with the node it belongs to.
-        files.report.write_text(report);
-        report.clear();
-        orbit.clear();
-        append_orbit_records(orbit, k, OrbitCoefficients{}, in.omega);
-        for (; next_listed < listed.size() && listed[next_listed].first == i; ++next_listed) {
-          const int j = listed[next_listed].second;
-          write_orbit_file(files.node_orbits[static_cast<std::size_t>(j - 1)], orbit);
-        }
-      }
-    }
-
-    if (report.size() >= kReportChunk) {
-      files.report.write_text(report);
-      report.clear();
     }
   }
-  files.report.write_text(report);
-
-  // Bearing files: the journal's orbit relative to its housing.
+  std::string orbit;
   for (std::size_t b = 0; b < nbear; ++b) {
     orbit.clear();
     append_orbit_records(orbit, jabcd[b], habcd[b], in.omega);

@@ -8,7 +8,9 @@
 #include <array>
 #include <cmath>
 #include <filesystem>
+#include <cstdint>
 #include <fstream>
+#include <map>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -22,6 +24,10 @@
 #include "report/orbit_records.h"
 #include "report/node_report.h"
 #include "tests/support/files.h"
+#include "model/case_files.h"
+#include "model/preparation.h"
+#include "model/read_case.h"
+#include "response/forced_response.h"
 
 namespace kormal {
 namespace {
@@ -76,7 +82,11 @@ class ResultsPass : public ::testing::Test {
 
   fs::path path(const std::string& name) const { return dir_ / name; }
 
-  void run(const Model& m) {
+  // Runs the pass into the test's directory, or into a subdirectory of it.
+  void run(const Model& m, const ResultsThreads& threads = {}, const std::string& sub = "") {
+    const fs::path dir = sub.empty() ? dir_ : dir_ / sub;
+    fs::create_directories(dir);
+    const auto path = [&dir](const std::string& name) { return dir / name; };
     const int nnode = static_cast<int>(m.amp.size() / 4);
     Array1<double> amp(nnode * 4);
     for (int i = 1; i <= nnode * 4; ++i) amp(i) = m.amp[static_cast<std::size_t>(i - 1)];
@@ -103,7 +113,7 @@ class ResultsPass : public ::testing::Test {
     }
 
     el_ = Array2<double>(nnode, 3, -1.0);
-    write_node_report(ResultsInput{amp, m.omega, nnode * 4, ntra, nwtra, nbear, nl}, el_, files);
+    write_node_report(ResultsInput{amp, m.omega, nnode * 4, ntra, nwtra, nbear, nl}, el_, files, threads);
     files.report.close();
     files.amplitudes.close();
     report_ = read_file(path("case01.tra"));
@@ -298,6 +308,112 @@ TEST_F(ResultsPass, ManyListedNodesKeepFewFilesOpen) {
   setrlimit(RLIMIT_NOFILE, &old);
   ASSERT_EQ(table_.size(), 4u + 120u + 2u);
   EXPECT_EQ(split_lines(read_file(path("case01.120"))).size(), 145u);
+}
+
+// The files of a directory by name.
+std::map<std::string, std::string> files_in(const fs::path& dir) {
+  std::map<std::string, std::string> files;
+  for (const auto& entry : fs::directory_iterator(dir)) files[entry.path().filename().string()] = read_file(entry.path());
+  return files;
+}
+
+// Nodes moving with amplitudes and phases spread by a fixed sequence, every
+// 13th node at rest and every 17th with |x| = 0 (reported as fixed).
+Model spread_model(int nnode) {
+  Model m;
+  std::uint32_t state = 12345;
+  const auto next = [&state] {
+    state = state * 1103515245u + 12345u;
+    return static_cast<double>((state >> 8) & 0xffff) / 65536.0;
+  };
+  for (int i = 1; i <= nnode; ++i) {
+    if (i % 13 == 0) {
+      m.node(i, 0.0, 0.0, 0.0, 0.0);
+    } else if (i % 17 == 0) {
+      m.node(i, 0.0, 1.0, 2.0e-6, 0.5);
+    } else {
+      m.node(i, 1.0e-4 * next(), 6.283 * next(), 1.0e-4 * next(), 6.283 * next());
+    }
+  }
+  return m;
+}
+
+// Every file of the pass, and el, are the same whatever the number of threads
+// and the runs of nodes they format: compared with one thread formatting all
+// nodes in one run.
+TEST_F(ResultsPass, SameBytesOnAnyNumberOfThreads) {
+  Model m = spread_model(301);
+  // Unsorted, a node at rest, one with |x| = 0, one beyond the model, the last node.
+  m.nwtra = {300, 2, 26, 150, 999, 1, 301, 34};
+  // A node shared by two bearings, a housing outside the model.
+  m.bearings = {{1, 5}, {5, 40}, {26, 41}, {100, 0}, {301, 299}};
+  m.omega = 314.0;
+  run(m, ResultsThreads{1, 1 << 20}, "one");
+  const Array2<double> el_one = el_;
+  const auto one = files_in(dir_ / "one");
+  ASSERT_EQ(one.size(), 2u + 8u + 5u);
+
+  const ResultsThreads splits[] = {{4, 1}, {3, 7}, {8, 64}, {2, 301}, {1, 5}};
+  for (const ResultsThreads& split : splits) {
+    const std::string sub = "t" + std::to_string(split.threads) + "_" + std::to_string(split.nodes_per_chunk);
+    SCOPED_TRACE(sub);
+    run(m, split, sub);
+    EXPECT_EQ(files_in(dir_ / sub), one);
+    for (int i = 1; i <= 301; ++i) {
+      for (int c = 1; c <= 3; ++c) ASSERT_EQ(el_(i, c), el_one(i, c)) << "node " << i;
+    }
+  }
+}
+
+// The reference cases solved and their results written by many threads in
+// runs of a few nodes: the same bytes as the reference files.
+TEST_F(ResultsPass, ReferenceCasesOnManyThreads) {
+  for (const char* name : {"smoke", "train"}) {
+    SCOPED_TRACE(name);
+    const std::string case_dir = kCases + name;
+    const std::string job = read_job_name(case_dir);
+    const RotorModel model = read_case(job, case_dir);
+    const PreparedTables tables = prepare(model);
+    SolutionVectors solution(model);
+    ASSERT_TRUE(solve_forced_response(model, tables, solution).solved());
+
+    const fs::path dir = dir_ / name;
+    fs::create_directories(dir);
+    const auto file = [&dir](const std::string& result) { return dir / fs::path(result).filename(); };
+    ResultFiles files;
+    files.job_name = job;
+    files.report = TextFile::start_fresh(file(result_path(job, ".tra")).string());
+    files.amplitudes = TextFile::start_fresh(file(result_path(job, ".amp")).string());
+    for (int k = 1; k <= model.nbear; ++k) {
+      files.bearing_orbits.push_back(start_result_file(file(bearing_orbit_path(job, k)).string(), false));
+    }
+    for (int j = 1; j <= model.ntra; ++j) {
+      files.node_orbits.push_back(start_result_file(file(node_orbit_path(job, model.nwtra(j))).string(), false));
+    }
+    Array2<double> el(model.nnode, 3);
+    write_node_report(ResultsInput{solution.amp, tables.omega, model.ndof, model.ntra, model.nwtra, model.nbear,
+                                   model.nl},
+                      el, files, ResultsThreads{4, 3});
+    files.report.close();
+    files.amplitudes.close();
+
+    const fs::path expected_dir = fs::path(case_dir) / "expected" / "wyn";
+    const auto written = files_in(dir);
+    ASSERT_EQ(written.size(), static_cast<std::size_t>(2 + model.nbear + model.ntra));
+    for (const auto& [result, text] : written) {
+      SCOPED_TRACE(result);
+      const std::string expected = read_file(expected_dir / result);
+      if (fs::path(result).extension() != ".tra") {
+        EXPECT_EQ(text, expected);
+        continue;
+      }
+      // The report's node blocks follow its header box (8 lines) and the beam-theory line.
+      ASSERT_GT(text.size(), 0u);
+      ASSERT_LT(text.size(), expected.size());
+      EXPECT_EQ(expected.substr(expected.size() - text.size()), text);
+      EXPECT_EQ(split_lines(expected.substr(0, expected.size() - text.size())).size(), 9u);
+    }
+  }
 }
 
 // The amplitude of the reference orbit files, read back from their printed

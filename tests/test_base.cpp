@@ -1,0 +1,100 @@
+// Helpers of the lowest layer: work made on threads and taken in order, and
+// the allocator of large arrays.
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cstdint>
+#include <mutex>
+#include <stdexcept>
+#include <vector>
+
+#include "base/arrays.h"
+#include "base/ordered_work.h"
+
+namespace kormal {
+namespace {
+
+struct Split {
+  std::size_t count;
+  unsigned threads;
+  std::size_t ahead;
+};
+
+// Every item is made once, taken once, in order, after it was made and never
+// more than `ahead` items before the one being taken.
+TEST(MakeInOrder, TakesEveryItemInOrder) {
+  const Split splits[] = {{0, 4, 3}, {1, 4, 3}, {50, 1, 4}, {50, 4, 1}, {200, 4, 3}, {200, 8, 64}, {7, 3, 100}};
+  for (const Split& s : splits) {
+    SCOPED_TRACE(::testing::Message() << s.count << " items, " << s.threads << " threads, " << s.ahead << " ahead");
+    std::vector<std::atomic<int>> made(s.count);
+    std::atomic<std::size_t> taken{0};
+    std::atomic<bool> too_far{false};
+    std::vector<std::size_t> order;
+    make_in_order(
+        s.count, s.threads, s.ahead,
+        [&](std::size_t i) {
+          if (i >= taken.load() + std::max<std::size_t>(s.ahead, 1)) too_far = true;
+          ++made[i];
+        },
+        [&](std::size_t i) {
+          EXPECT_EQ(made[i].load(), 1);
+          order.push_back(i);
+          taken = i + 1;
+        });
+    ASSERT_EQ(order.size(), s.count);
+    for (std::size_t i = 0; i < s.count; ++i) {
+      EXPECT_EQ(order[i], i);
+      EXPECT_EQ(made[i].load(), 1);
+    }
+    EXPECT_FALSE(too_far.load());
+  }
+}
+
+// A failure stops the work at its item: the items before it are taken, none
+// after it, and the failure reaches the caller.
+TEST(MakeInOrder, FailureStopsAtItsItem) {
+  for (const unsigned threads : {1u, 4u}) {
+    for (const bool in_make : {true, false}) {
+      SCOPED_TRACE(::testing::Message() << threads << " threads, failure in " << (in_make ? "make" : "take"));
+      std::vector<std::size_t> order;
+      const auto fail_at_5 = [](std::size_t i) {
+        if (i == 5) throw std::runtime_error("item 5");
+      };
+      EXPECT_THROW(make_in_order(
+                       40, threads, 6,
+                       [&](std::size_t i) {
+                         if (in_make) fail_at_5(i);
+                       },
+                       [&](std::size_t i) {
+                         if (!in_make) fail_at_5(i);
+                         order.push_back(i);
+                       }),
+                   std::runtime_error);
+      EXPECT_EQ(order, (std::vector<std::size_t>{0, 1, 2, 3, 4}));
+    }
+  }
+}
+
+// A large array starts on a huge page and is zeroed like any other; small
+// arrays come from the heap.
+TEST(LargeAllocator, LargeArraysAreAlignedAndZeroed) {
+  constexpr std::uintptr_t kHugePage = std::uintptr_t{2} << 20;
+  for (const int n : {10, (1 << 20) - 1, (3 << 20) + 5}) {
+    SCOPED_TRACE(n);
+    Array1<double> a(n);
+    if (static_cast<std::size_t>(n) * sizeof(double) >= kLargeBlock) {
+      EXPECT_EQ(reinterpret_cast<std::uintptr_t>(a.data()) % kHugePage, 0u);
+    }
+    EXPECT_EQ(a(1), 0.0);
+    EXPECT_EQ(a(n), 0.0);
+    a(n) = 1.5;
+    a.fill(2.0);
+    EXPECT_EQ(a(n), 2.0);
+  }
+  Array2<cplx> z(300000, 3, cplx(1.0, -1.0));
+  EXPECT_EQ(z(300000, 3), cplx(1.0, -1.0));
+}
+
+}  // namespace
+}  // namespace kormal
