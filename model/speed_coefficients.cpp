@@ -122,13 +122,17 @@ std::vector<std::string> tables_not_covering(const SpeedTables& tables, double l
   return paths;
 }
 
-RotorModel model_at_speed(const RotorModel& model, const SpeedTables& tables, double rpm) {
-  RotorModel m = model;
+void set_speed_coefficients(RotorModel& m, const SpeedTables& tables, double rpm) {
   m.rpm = rpm;
   replace_columns(tables.films, rpm, {&m.kxx, &m.kxy, &m.kyx, &m.kyy, &m.cxx, &m.cxy, &m.cyx, &m.cyy});
   replace_columns(tables.foundations, rpm,
                   {&m.fkxx, &m.fkxy, &m.fkyx, &m.fkyy, &m.fcxx, &m.fcxy, &m.fcyx, &m.fcyy});
   replace_columns(tables.seals, rpm, {&m.ukxx, &m.ukxy, &m.ukyx, &m.ukyy, &m.ucxx, &m.ucxy, &m.ucyx, &m.ucyy});
+}
+
+RotorModel model_at_speed(const RotorModel& model, const SpeedTables& tables, double rpm) {
+  RotorModel m = model;
+  set_speed_coefficients(m, tables, rpm);
   return m;
 }
 

@@ -53,6 +53,11 @@ SpeedTables read_speed_tables(const std::string& job_name, const RotorModel& mod
 // The paths of the tables that do not cover lo..hi rpm.
 std::vector<std::string> tables_not_covering(const SpeedTables& tables, double lo, double hi);
 
+// Sets the speed of `m` and every coefficient given by a table to the table's
+// value at `rpm`; the rest of the model is left as it is, so that a copy of the
+// model made once serves every speed.
+void set_speed_coefficients(RotorModel& m, const SpeedTables& tables, double rpm);
+
 // The model at `rpm`: its speed set and every coefficient given by a table
 // replaced by the table's value there. Without tables only the speed changes.
 RotorModel model_at_speed(const RotorModel& model, const SpeedTables& tables, double rpm);

@@ -12,6 +12,7 @@
 #include "model/model.h"
 #include "model/speed_coefficients.h"
 #include "tools/orbit_summary.h"
+#include "tools/speed_solver.h"
 
 namespace kormal::tools {
 
@@ -20,16 +21,6 @@ struct SweepResult {
   std::vector<int> nodes;                              // the listed nodes, in list order
   std::vector<std::vector<OrbitSummary>> node_rows;    // [listed node][speed]
   std::vector<std::vector<OrbitSummary>> bearing_rows; // [bearing - 1][speed], journal minus housing
-};
-
-// The solver failed at one speed of the sweep; what() is the solver's message.
-class SweepSolverFailure : public SolverFailure {
- public:
-  SweepSolverFailure(const std::string& message, double rpm) : SolverFailure(message), rpm_(rpm) {}
-  double rpm() const { return rpm_; }
-
- private:
-  double rpm_;
 };
 
 // Called after each speed with the number of speeds done, their total and the
@@ -46,6 +37,10 @@ using SweepProgress = std::function<void(std::size_t done, std::size_t total, do
 SweepResult sweep(const RotorModel& model, const SpeedTables& tables, const std::vector<double>& rpm,
                   const SweepProgress& progress = {}, int jobs = 1,
                   ElementModel element_model = ElementModel::legacy);
+
+// The same with the threads and storage of `solver`, which the review of the
+// sweep goes on using.
+SweepResult sweep(SpeedSolver& solver, const std::vector<double>& rpm, const SweepProgress& progress = {});
 
 // The number of threads a sweep uses unless told otherwise: one per core.
 int default_sweep_jobs();

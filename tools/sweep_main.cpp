@@ -114,7 +114,7 @@ bool parse_jobs(const char* text, int& jobs) {
 int run(const SweepOptions& options) {
   const std::vector<double> speeds = parse_speed_list(options.speeds);
   const std::string name = read_job_name();
-  const std::string fingerprint = fingerprint_of_files(case_input_paths(name));
+  const std::string fingerprint = study_fingerprint(name, options.element_model);
   const RotorModel model = read_case(name);
   const SpeedTables tables = read_speed_tables(name, model);
   const auto range = operating_range(options.range, model.rpm);
@@ -132,8 +132,9 @@ int run(const SweepOptions& options) {
   SweepResult result;
   SweepReview review;
   try {
-    result = sweep(model, tables, speeds, report_progress, options.jobs, options.element_model);
-    review = review_sweep(result, range, remembered_response(model, tables, options.element_model));
+    SpeedSolver solver(model, tables, options.element_model, options.jobs);
+    result = sweep(solver, speeds, report_progress);
+    review = review_sweep(result, range, remembered_response(solver), options.jobs);
   } catch (const SweepSolverFailure& e) {
     write_solver_failure_lines(e, log);
     return kSolverFailure;

@@ -1,8 +1,13 @@
 #include "tools/sweep_review.h"
 
+#include <omp.h>
+
 #include <algorithm>
+#include <exception>
+#include <future>
 #include <map>
 #include <memory>
+#include <mutex>
 
 #include "assessment/amplitude_limit.h"
 #include "assessment/grid_peaks.h"
@@ -14,6 +19,10 @@ using namespace assessment;
 
 const std::vector<OrbitSummary>& rows_of(const SweepResult& r, const ReviewPlace& p) {
   return p.bearing ? r.bearing_rows[p.index] : r.node_rows[p.index];
+}
+
+double semi_major(const SpeedColumn& c, const ReviewPlace& p) {
+  return (p.bearing ? c.bearings[p.index] : c.nodes[p.index]).ael;
 }
 
 std::vector<ReviewPlace> places_of(const SweepResult& r) {
@@ -85,8 +94,51 @@ double semi_major_at(const SweepResult& result, const ReviewPlace& place, double
   if (at != result.rpm.end() && *at == rpm) {
     return rows_of(result, place)[static_cast<std::size_t>(at - result.rpm.begin())].ael;
   }
-  return rows_of(response(rpm), place)[0].ael;
+  return semi_major(response(rpm), place);
 }
+
+// One peak of one place to refine.
+struct PeakTask {
+  ReviewPlace place;
+  const std::vector<double>* ael;
+  GridPeak peak;
+};
+
+// Solves at a speed once, however many threads ask for it.
+class RememberedSolves {
+ public:
+  explicit RememberedSolves(SpeedSolver& solver) : solver_(solver) {}
+
+  SpeedColumn at(double rpm) {
+    std::promise<SpeedColumn> mine;
+    std::shared_future<SpeedColumn> column;
+    bool solve = false;
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      const auto it = solved_.find(rpm);
+      if (it != solved_.end()) {
+        column = it->second;
+      } else {
+        column = mine.get_future().share();
+        solved_.emplace(rpm, column);
+        solve = true;
+      }
+    }
+    if (solve) {
+      try {
+        mine.set_value(solver_.solve(rpm, omp_get_thread_num()));
+      } catch (...) {
+        mine.set_exception(std::current_exception());
+      }
+    }
+    return column.get();
+  }
+
+ private:
+  SpeedSolver& solver_;
+  std::mutex mutex_;
+  std::map<double, std::shared_future<SpeedColumn>> solved_;
+};
 
 }  // namespace
 
@@ -118,17 +170,35 @@ int SweepReview::undetermined() const {
 }
 
 SweepReview review_sweep(const SweepResult& result, const std::optional<OperatingRange>& range,
-                         const ResponseAt& response) {
+                         const ResponseAt& response, int jobs) {
   SweepReview review;
   review.range = range;
-  for (const ReviewPlace& place : places_of(result)) {
-    const std::vector<OrbitSummary>& rows = rows_of(result, place);
-    std::vector<double> ael(rows.size());
-    for (std::size_t s = 0; s < rows.size(); ++s) ael[s] = rows[s].ael;
-    const AmplitudeAt amplitude = [&](double rpm) { return rows_of(response(rpm), place)[0].ael; };
-    for (const GridPeak& g : grid_peaks(ael)) {
-      review.peaks.push_back(reviewed(place, refine_peak(result.rpm, ael, g, amplitude), range));
+  const std::vector<ReviewPlace> places = places_of(result);
+  std::vector<std::vector<double>> ael(places.size());
+  std::vector<PeakTask> tasks;
+  for (std::size_t p = 0; p < places.size(); ++p) {
+    for (const OrbitSummary& row : rows_of(result, places[p])) ael[p].push_back(row.ael);
+    for (const GridPeak& g : grid_peaks(ael[p])) tasks.push_back({places[p], &ael[p], g});
+  }
+
+  // Each peak is refined on one thread; a failure is kept with its peak and
+  // the first in the order of the peaks is thrown.
+  std::vector<std::optional<ReviewedPeak>> refined(tasks.size());
+  std::vector<std::exception_ptr> failures(tasks.size());
+  const int threads = std::max(1, std::min<int>(jobs, static_cast<int>(std::min<std::size_t>(tasks.size(), 4096))));
+#pragma omp parallel for num_threads(threads) schedule(dynamic, 1)
+  for (std::size_t t = 0; t < tasks.size(); ++t) {
+    const PeakTask& task = tasks[t];
+    try {
+      const AmplitudeAt amplitude = [&](double rpm) { return semi_major(response(rpm), task.place); };
+      refined[t] = reviewed(task.place, refine_peak(result.rpm, *task.ael, task.peak, amplitude), range);
+    } catch (...) {
+      failures[t] = std::current_exception();
     }
+  }
+  for (std::size_t t = 0; t < tasks.size(); ++t) {
+    if (failures[t]) std::rethrow_exception(failures[t]);
+    review.peaks.push_back(*refined[t]);
   }
   if (!range) return review;
   const std::vector<double> speeds = check_speeds(result, *range, review.peaks);
@@ -148,15 +218,15 @@ SweepReview review_sweep(const SweepResult& result, const std::optional<Operatin
   return review;
 }
 
+ResponseAt remembered_response(SpeedSolver& solver) {
+  auto solves = std::make_shared<RememberedSolves>(solver);
+  return [solves](double rpm) { return solves->at(rpm); };
+}
+
 ResponseAt remembered_response(const RotorModel& model, const SpeedTables& tables, ElementModel element_model) {
-  auto solved = std::make_shared<std::map<double, SweepResult>>();
-  return [&model, &tables, solved, element_model](double rpm) {
-    const auto it = solved->find(rpm);
-    if (it != solved->end()) return it->second;
-    SweepResult r = sweep(model, tables, {rpm}, {}, 1, element_model);
-    solved->emplace(rpm, r);
-    return r;
-  };
+  auto solver = std::make_shared<SpeedSolver>(model, tables, element_model, default_sweep_jobs());
+  auto solves = std::make_shared<RememberedSolves>(*solver);
+  return [solver, solves](double rpm) { return solves->at(rpm); };
 }
 
 }  // namespace kormal::tools

@@ -16,8 +16,9 @@
 
 namespace kormal::tools {
 
-// The response of the case at one more speed, as one column of a sweep.
-using ResponseAt = std::function<SweepResult(double rpm)>;
+// The response of the case at one more speed. A review with more than one
+// job calls it from several threads at once.
+using ResponseAt = std::function<SpeedColumn(double rpm)>;
 
 // A place whose response the review follows: a listed node or a bearing
 // (journal relative to housing), by its index in the sweep's rows.
@@ -55,13 +56,21 @@ struct SweepReview {
   int undetermined() const;
 };
 
-// Reviews `result`; `response` solves the case at a further speed (the
-// solver's failure propagates).
+// Reviews `result`; `response` solves the case at a further speed. The peaks
+// are refined on `jobs` threads, and the review does not depend on their
+// number; a solver failure propagates, the one that refining the peaks in
+// their order meets first.
 SweepReview review_sweep(const SweepResult& result, const std::optional<assessment::OperatingRange>& range,
-                         const ResponseAt& response);
+                         const ResponseAt& response, int jobs = 1);
 
-// A ResponseAt that solves the model with its speed tables and remembers the
-// speeds it solved, so that the peaks of several places share their solves.
+// A ResponseAt that solves with `solver`, on the storage of the calling
+// thread's number in the review's pool (so a review may have at most
+// solver.threads() jobs), and remembers the speeds solved, so that the peaks
+// of several places share their solves; a speed asked for by two threads at
+// once is solved once.
+ResponseAt remembered_response(SpeedSolver& solver);
+
+// The same with a solver of its own.
 ResponseAt remembered_response(const RotorModel& model, const SpeedTables& tables,
                                ElementModel element_model = ElementModel::legacy);
 

@@ -1,0 +1,80 @@
+#include "tools/speed_solver.h"
+
+#include <optional>
+#include <stdexcept>
+
+#include "model/preparation.h"
+#include "report/solver_messages.h"
+#include "response/forced_response.h"
+
+namespace kormal::tools {
+namespace {
+
+// Coefficients of node n from the amplitude table; a fixed node (or a number
+// outside the model) is at rest, as the report and the orbit files take it.
+OrbitCoefficients node_coefficients(const Array1<double>& amp, int nnode, int n) {
+  if (n < 1 || n > nnode) return OrbitCoefficients{};
+  const OrbitCoefficients k = node_orbit_coefficients(amp, n);
+  return is_fixed_node(k) ? OrbitCoefficients{} : k;
+}
+
+}  // namespace
+
+struct SpeedSolver::ThreadStorage {
+  PreparedTables tables;
+  SolutionVectors solution;
+  ForcedResponseStorage storage;
+  std::optional<RotorModel> at_speed;  // with speed tables: the model whose coefficients each speed sets
+
+  ThreadStorage(const RotorModel& model, const PreparedTables& prepared, bool speed_tables)
+      : tables(prepared), solution(model) {
+    if (speed_tables) at_speed.emplace(model);
+  }
+};
+
+SpeedSolver::SpeedSolver(const RotorModel& model, const SpeedTables& tables, ElementModel element_model,
+                         int threads)
+    : model_(model),
+      tables_(tables),
+      element_model_(element_model),
+      prepared_(std::make_unique<PreparedTables>(prepare(model))),
+      storage_(static_cast<std::size_t>(threads < 1 ? 1 : threads)) {
+  for (int j = 1; j <= model.ntra; ++j) nodes_.push_back(model.nwtra(j));
+}
+
+SpeedSolver::~SpeedSolver() = default;
+
+void SpeedSolver::solve(double rpm, int thread, SpeedColumn& column) {
+  if (thread < 0 || thread >= threads()) throw std::logic_error("SpeedSolver: no storage for this thread");
+  std::unique_ptr<ThreadStorage>& slot = storage_[static_cast<std::size_t>(thread)];
+  if (!slot) slot = std::make_unique<ThreadStorage>(model_, *prepared_, !tables_.empty());
+  ThreadStorage& t = *slot;
+  t.tables.omega = angular_speed(rpm);
+  if (t.at_speed) set_speed_coefficients(*t.at_speed, tables_, rpm);
+  const RotorModel& model = t.at_speed ? *t.at_speed : model_;
+  const BandSolveStatus status = solve_forced_response(model, t.tables, t.solution, t.storage, element_model_);
+  if (!status.solved()) throw SweepSolverFailure(solver_failure_text(status), rpm);
+
+  const Array1<double>& amp = t.solution.amp;
+  column.nodes.assign(nodes_.size(), OrbitSummary{});
+  for (std::size_t j = 0; j < nodes_.size(); ++j) {
+    const int n = nodes_[j];
+    if (n >= 1 && n <= model.nnode) {
+      column.nodes[j] = node_orbit(amp(4 * n - 3), amp(4 * n - 2), amp(4 * n - 1), amp(4 * n));
+    }
+  }
+  column.bearings.assign(static_cast<std::size_t>(model.nbear), OrbitSummary{});
+  for (int k = 1; k <= model.nbear; ++k) {
+    column.bearings[static_cast<std::size_t>(k - 1)] =
+        relative_orbit(node_coefficients(amp, model.nnode, model.nl(k, 1)),
+                       node_coefficients(amp, model.nnode, model.nl(k, 2)));
+  }
+}
+
+SpeedColumn SpeedSolver::solve(double rpm, int thread) {
+  SpeedColumn column;
+  solve(rpm, thread, column);
+  return column;
+}
+
+}  // namespace kormal::tools
