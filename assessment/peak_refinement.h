@@ -1,9 +1,10 @@
 #pragma once
 // A peak of a response curve located more closely than the grid it was found
-// on, by further evaluations of the amplitude: golden-section search for the
-// maximum, bisection for the half-power speeds N1 < Nc < N2 where the
-// amplitude falls to peak/sqrt(2), and the amplification factor
-// AF = Nc/(N2 - N1) of the half-power method.
+// on, by further evaluations of the amplitude: a search for the maximum
+// between the neighbouring grid speeds, the half-power speeds N1 < Nc < N2
+// where the amplitude falls to peak/sqrt(2) between the grid speeds that
+// bracket them, and the amplification factor AF = Nc/(N2 - N1) of the
+// half-power method.
 
 #include <functional>
 #include <optional>
@@ -16,22 +17,28 @@ namespace kormal::assessment {
 // The amplitude at a speed [rpm], one solve of the system per call.
 using AmplitudeAt = std::function<double(double rpm)>;
 
-constexpr double kPeakTolerance = 0.1;         // rpm
-constexpr double kHalfPowerTolerance = 0.01;   // rpm
+constexpr double kPeakTolerance = 0.1;         // rpm, of Nc
+constexpr double kHalfPowerTolerance = 0.01;   // rpm, of N1 and N2
 
-struct Maximum {
+// A point of the curve: a speed and the amplitude there.
+struct CurvePoint {
   double rpm = 0;
   double amplitude = 0;
 };
 
 // The maximum of a curve with a single maximum on lo..hi, `known` a point of
-// it within, to `tolerance`: the best point evaluated.
-Maximum refine_maximum(const AmplitudeAt& amplitude, double lo, Maximum known, double hi, double tolerance);
+// it within, higher than the curve at lo and hi: the best point evaluated,
+// within `tolerance` of the maximum (Brent's parabolic and golden-section
+// search, which needs a fraction of the evaluations of golden sections alone
+// on a smooth peak).
+CurvePoint refine_maximum(const AmplitudeAt& amplitude, double lo, CurvePoint known, double hi, double tolerance);
 
 // The speed between `at_or_below` (amplitude not above `level`) and `above`
-// (amplitude above it) where the amplitude passes `level`, to `tolerance`.
-double bisect_level(const AmplitudeAt& amplitude, double at_or_below, double above, double level,
-                    double tolerance);
+// (amplitude above it), both evaluated already, where a continuous amplitude
+// passes `level`, within `tolerance` (Brent's root finder: secant and inverse
+// quadratic steps, bisection where they are slow).
+double level_crossing(const AmplitudeAt& amplitude, CurvePoint at_or_below, CurvePoint above, double level,
+                      double tolerance);
 
 // Why a half-power speed or the peak itself is not where the method wants it.
 enum class FlankEnd {

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <utility>
 #include <string>
 #include <vector>
 
@@ -147,12 +148,17 @@ struct Jeffcott {
     return r * r / std::hypot(1.0 - r * r, 2.0 * zeta * r);
   }
   double peak_rpm() const { return nn / std::sqrt(1.0 - 2.0 * zeta * zeta); }
-  double half_power_af() const {
+  // The half-power speeds N1 < N2.
+  std::pair<double, double> half_power() const {
     const double a2 = 1.0 / (4.0 * zeta * zeta * (1.0 - zeta * zeta));
     const double qa = a2 - 2.0, qb = a2 * (4.0 * zeta * zeta - 2.0), qc = a2;
     const double root = std::sqrt(qb * qb - 4.0 * qa * qc);
     const double u1 = (-qb - root) / (2.0 * qa), u2 = (-qb + root) / (2.0 * qa);
-    return peak_rpm() / (nn * (std::sqrt(u2) - std::sqrt(u1)));
+    return {nn * std::sqrt(u1), nn * std::sqrt(u2)};
+  }
+  double half_power_af() const {
+    const auto [n1, n2] = half_power();
+    return peak_rpm() / (n2 - n1);
   }
 };
 
@@ -174,11 +180,15 @@ TEST_P(JeffcottRefinement, NcAndAfDoNotDependOnTheGridStep) {
   const auto peaks = grid_peaks(grid);
   ASSERT_EQ(peaks.size(), 1u);
   const RefinedPeak p = refine_peak(rpm, grid, peaks[0], amplitude);
-  EXPECT_NEAR(p.rpm, rotor.peak_rpm(), 0.5);
-  ASSERT_TRUE(p.af);
-  EXPECT_NEAR(*p.af, rotor.half_power_af(), 0.01 * rotor.half_power_af());
+  // Within the stated tolerances of the closed form, whatever the step.
+  EXPECT_NEAR(p.rpm, rotor.peak_rpm(), kPeakTolerance);
+  ASSERT_TRUE(p.n1 && p.n2 && p.af);
+  EXPECT_NEAR(*p.n1, rotor.half_power().first, kHalfPowerTolerance);
+  EXPECT_NEAR(*p.n2, rotor.half_power().second, kHalfPowerTolerance);
+  EXPECT_NEAR(*p.af, rotor.half_power_af(), 0.001 * rotor.half_power_af());
   EXPECT_NEAR(*p.af, 1.0 / (2.0 * rotor.zeta), 0.01 / (2.0 * rotor.zeta));  // the textbook 1/(2 zeta)
-  EXPECT_LT(solves, 80);
+  // 8 to 19 evaluations for steps of 1 to 250 rpm; golden sections and bisections took up to 50.
+  EXPECT_LT(solves, 30);
 }
 
 INSTANTIATE_TEST_SUITE_P(Steps, JeffcottRefinement, ::testing::Values(1.0, 10.0, 100.0, 250.0),
@@ -218,9 +228,19 @@ TEST(PeakRefinement, AnotherModeBeforeTheHalfPowerLevelLeavesAfUnknown) {
   EXPECT_TRUE(p.n1);
 }
 
-TEST(PeakRefinement, BisectionFindsTheLevelOfALine) {
-  const double x = bisect_level([](double n) { return n / 1000.0; }, 1000.0, 3000.0, 1.5, 0.01);
-  EXPECT_NEAR(x, 1500.0, 0.01);
+TEST(PeakRefinement, TheLevelCrossingOfALineAndOfACurve) {
+  const auto line = [](double n) { return n / 1000.0; };
+  EXPECT_NEAR(level_crossing(line, {1000.0, 1.0}, {3000.0, 3.0}, 1.5, 0.01), 1500.0, 0.01);
+  // Falling: 1/n^2 passes 0.25 at n = 2; the bracket given from either side.
+  int evaluations = 0;
+  const auto falling = [&](double n) {
+    ++evaluations;
+    return 1.0 / (n * n);
+  };
+  EXPECT_NEAR(level_crossing(falling, {3.0, 1.0 / 9.0}, {1.0, 1.0}, 0.25, 1e-6), 2.0, 1e-6);
+  EXPECT_LT(evaluations, 12);  // bisection alone needs 21
+  // A point exactly at the level is the crossing.
+  EXPECT_EQ(level_crossing(line, {1500.0, 1.5}, {3000.0, 3.0}, 1.5, 0.01), 1500.0);
 }
 
 }  // namespace

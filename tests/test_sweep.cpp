@@ -7,6 +7,7 @@
 
 #ifdef KORMAL_TOOLS_BUILT
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -260,6 +261,32 @@ TEST_P(JeffcottReview, NcAndAfDoNotDependOnTheStep) {
   EXPECT_NEAR(p.margin->margin, (exact.nc - 3600.0) / 36.0, 0.02);
   EXPECT_NEAR(p.margin->required, std::min(26.0, 10.0 + 17.0 * (1.0 - 1.0 / (exact.af - 1.5))), 0.05);
   EXPECT_EQ(p.verdict, Verdict::kFail);  // 14.7 % against the 26 % of AF 23
+
+  // The refined figures against finer grids of the rotor itself: the highest
+  // point of a 1 rpm grid lies within half a step and the tolerance of Nc, of
+  // a 0.02 rpm grid within 0.01 rpm and the tolerance; the amplitude passes
+  // peak/sqrt2 within 0.01 rpm of N1 and of N2.
+  ASSERT_TRUE(p.peak.n1 && p.peak.n2);
+  const double nc = p.peak.rpm, n1 = *p.peak.n1, n2 = *p.peak.n2;
+  const auto highest = [&](double from, double step, int count) {
+    std::vector<double> grid;
+    for (int i = 0; i <= count; ++i) grid.push_back(from + i * step);
+    const SweepResult r = sweep(model, none, grid);
+    const std::vector<OrbitSummary>& rows = r.node_rows[0];
+    std::size_t best = 0;
+    for (std::size_t i = 1; i < rows.size(); ++i) best = rows[i].ael > rows[best].ael ? i : best;
+    return grid[best];
+  };
+  EXPECT_NEAR(highest(std::round(nc) - 20.0, 1.0, 40), nc, 0.5 + assessment::kPeakTolerance);
+  EXPECT_NEAR(highest(nc - 0.4, 0.02, 40), nc, 0.01 + assessment::kPeakTolerance);
+  const std::vector<double> flanks{n1 - 0.01, n1 + 0.01, n2 - 0.01, n2 + 0.01};
+  const SweepResult at_flanks = sweep(model, none, flanks);
+  const std::vector<OrbitSummary>& f = at_flanks.node_rows[0];
+  const double level = p.peak.amplitude / std::sqrt(2.0);
+  EXPECT_LT(f[0].ael, level);
+  EXPECT_GT(f[1].ael, level);
+  EXPECT_GT(f[2].ael, level);
+  EXPECT_LT(f[3].ael, level);
 }
 
 INSTANTIATE_TEST_SUITE_P(Steps, JeffcottReview, ::testing::Values(1.0, 10.0, 100.0, 250.0),
@@ -305,6 +332,41 @@ TEST(SpeedTablesInASweep, StiffnessDoublingAcrossTheRangeMovesNcAsTheClosedFormS
     EXPECT_NEAR(disk_peak(review).peak.rpm, expected, 0.5) << "k_b from " << k1 << " to " << k2;
   }
   EXPECT_GT(expected_moving, natural(ks) + 100.0);  // the stiffening moves it noticeably
+}
+
+// A thread's storage serves every speed: a speed solved after others gives
+// the same bits as on fresh storage, with and without a table whose
+// coefficients the thread's copy of the model takes at each speed.
+TEST(SpeedSolver, ASpeedDoesNotDependOnWhatTheStorageSolvedBefore) {
+  const RotorModel model = jeffcott(1.0e-4, 4000.0);
+  std::string text;
+  for (int i = 0; i < 9; ++i) text += "header\n";
+  text += "2\n3000 -1e8 0 0 -1e8 4*0 -1e8 0 0 -1e8 4*0\n5000 -3e8 0 0 -3e8 4*-1e3 -3e8 0 0 -3e8 4*-1e3\n";
+  InputFile file = InputFile::from_text("dan/j.gabv", text);
+  SpeedTables films;
+  films.films = read_coefficient_table(file, 2, {"kxx", "kxy", "kyx", "kyy", "cxx", "cxy", "cyx", "cyy"});
+  const auto same = [](const std::vector<OrbitSummary>& a, const std::vector<OrbitSummary>& b) {
+    if (a.size() != b.size()) return false;
+    for (std::size_t i = 0; i < a.size(); ++i) {
+      if (a[i].amp_x != b[i].amp_x || a[i].phase_x != b[i].phase_x || a[i].amp_y != b[i].amp_y ||
+          a[i].phase_y != b[i].phase_y || a[i].ael != b[i].ael || a[i].bel != b[i].bel || a[i].gel != b[i].gel ||
+          a[i].whirl != b[i].whirl) {
+        return false;
+      }
+    }
+    return true;
+  };
+  std::vector<SpeedColumn> at_4100;
+  for (const SpeedTables& tables : {SpeedTables{}, films}) {
+    SpeedSolver fresh(model, tables, ElementModel::legacy, 1), used(model, tables, ElementModel::legacy, 2);
+    const SpeedColumn expected = fresh.solve(4100.0, 0);
+    used.solve(3000.0, 1);
+    used.solve(5000.0, 1);
+    const SpeedColumn again = used.solve(4100.0, 1);
+    EXPECT_TRUE(same(again.nodes, expected.nodes) && same(again.bearings, expected.bearings));
+    at_4100.push_back(expected);
+  }
+  EXPECT_FALSE(same(at_4100[0].nodes, at_4100[1].nodes));  // the table takes effect
 }
 
 // ---------------------------------------------------------------- whole runs
