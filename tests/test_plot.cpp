@@ -408,6 +408,14 @@ TEST(PlotProgram, RefusesStaleResults) {
   kormal::testing::write_file(log, text + "\n");
   EXPECT_EQ(run.run(KORMAL_PLOT_EXE, ""), 2);
   EXPECT_THAT(run.errors(), HasSubstr("rotor001.sweep.log: the sweep did not complete"));
+
+  // A sweep in the other element model than the plots': stale too.
+  ASSERT_EQ(run.run(KORMAL_SWEEP_EXE, "--rpm 5800:6600:200 --model textbook"), 0) << run.errors();
+  EXPECT_EQ(run.run(KORMAL_PLOT_EXE, ""), 2);
+  EXPECT_THAT(run.errors(), HasSubstr("rotor001.sweep.log: the sweep was made from other input files than dan/ "
+                                      "holds now or with another element model"));
+  ASSERT_EQ(run.run(KORMAL_SWEEP_EXE, "--rpm 5800:6600:200 --model legacy"), 0);
+  EXPECT_EQ(run.run(KORMAL_PLOT_EXE, ""), 0) << run.errors();
 }
 
 // The overhung-disk example has isotropic supports: in the textbook model its

@@ -23,7 +23,7 @@ std::uint64_t fnv1a(std::string_view bytes, std::uint64_t hash) {
   return hash;
 }
 
-std::string fingerprint_of_files(const std::vector<std::string>& paths) {
+std::string fingerprint_of_files(const std::vector<std::string>& paths, std::string_view options) {
   std::uint64_t hash = fnv1a("");
   for (const std::string& path : paths) {
     hash = fnv1a(path, hash);
@@ -38,9 +38,15 @@ std::string fingerprint_of_files(const std::vector<std::string>& paths) {
       hash = fnv1a("\n", hash);
     }
   }
+  if (!options.empty()) hash = fnv1a(options, fnv1a(std::string_view("\0options", 8), hash));
   char text[17];
   std::snprintf(text, sizeof text, "%016llx", static_cast<unsigned long long>(hash));
   return text;
+}
+
+std::string study_fingerprint(const std::string& job_name, ElementModel element_model) {
+  return fingerprint_of_files(case_input_paths(job_name),
+                              element_model == ElementModel::legacy ? std::string_view() : "--model textbook");
 }
 
 }  // namespace kormal::tools

@@ -158,7 +158,7 @@ void plots(const std::string& name, const RotorModel& model, const assessment::A
   }
   std::optional<SweepRecord> record;
   if (!found.empty()) {
-    require_fresh_sweep(sweep_log_path(name), fingerprint_of_files(case_input_paths(name)));
+    require_fresh_sweep(sweep_log_path(name), study_fingerprint(name, element_model));
     record = read_sweep_record(sweep_log_path(name));
   }
 

@@ -68,7 +68,7 @@ void require_fresh_sweep(const std::string& log_path, const std::string& inputs)
   }
   if (record->inputs != inputs) {
     throw ResultReadError(log_path + ": the sweep was made from other input files than dan/ holds now " +
-                          "(run kormalw-sweep again)");
+                          "or with another element model than the plots use (run kormalw-sweep again)");
   }
 }
 

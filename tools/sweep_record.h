@@ -20,8 +20,9 @@ struct SweepRecord {
 // The record of the sweep log at `path`, or nothing when there is no log.
 std::optional<SweepRecord> read_sweep_record(const std::string& path);
 
-// The refusal of a sweep made from other inputs than `inputs` (the current
-// fingerprint) or not completed: throws ResultReadError naming the log.
+// The refusal of a sweep made from other inputs or another element model
+// than `inputs` (the current study fingerprint) says, or not completed:
+// throws ResultReadError naming the log.
 void require_fresh_sweep(const std::string& log_path, const std::string& inputs);
 
 struct SummaryPeak {
