@@ -29,11 +29,17 @@ std::string shortest(double value) {
   return std::string(text, result.ptr);
 }
 
-std::optional<CoefficientTable> read_if_present(const std::string& path, int items, const CoefficientNames& names) {
+// The file at `path` when something is there: anything but a readable regular
+// file then fails at its first line.
+std::optional<InputFile> open_if_present(const std::string& path) {
   std::error_code error;
   if (!std::filesystem::exists(std::filesystem::symlink_status(path, error))) return std::nullopt;
-  InputFile file(path);  // anything but a readable regular file fails at its first line
-  return read_coefficient_table(file, items, names);
+  return InputFile(path);
+}
+
+std::optional<CoefficientTable> read_if_given(std::optional<InputFile>& file, int items, const CoefficientNames& names) {
+  if (!file) return std::nullopt;
+  return read_coefficient_table(*file, items, names);
 }
 
 void replace_columns(const std::optional<CoefficientTable>& table, double rpm, const Columns& columns) {
@@ -106,11 +112,21 @@ bool table_covers(const CoefficientTable& table, double rpm) {
   return rpm >= table.rpm.front() && rpm <= table.rpm.back();
 }
 
-SpeedTables read_speed_tables(const std::string& job_name, const RotorModel& model) {
+SpeedTables read_speed_tables(const std::string& job_name, const RotorModel& model, const std::string& directory) {
+  const auto path = [&](const char* extension) {
+    const std::string p = input_path(job_name, extension);
+    return directory.empty() ? p : directory + "/" + p;
+  };
+  return read_speed_tables(open_if_present(path(".gabv")), open_if_present(path(".gafv")),
+                           model.nseal > 0 ? open_if_present(path(".gauv")) : std::nullopt, model);
+}
+
+SpeedTables read_speed_tables(std::optional<InputFile> films, std::optional<InputFile> foundations,
+                              std::optional<InputFile> seals, const RotorModel& model) {
   SpeedTables tables;
-  tables.films = read_if_present(input_path(job_name, ".gabv"), model.nbear, kFilmNames);
-  tables.foundations = read_if_present(input_path(job_name, ".gafv"), model.nbear, kFoundationNames);
-  if (model.nseal > 0) tables.seals = read_if_present(input_path(job_name, ".gauv"), model.nseal, kSealNames);
+  tables.films = read_if_given(films, model.nbear, kFilmNames);
+  tables.foundations = read_if_given(foundations, model.nbear, kFoundationNames);
+  if (model.nseal > 0) tables.seals = read_if_given(seals, model.nseal, kSealNames);
   return tables;
 }
 

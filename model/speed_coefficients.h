@@ -46,9 +46,16 @@ struct SpeedTables {
   bool empty() const { return !films && !foundations && !seals; }
 };
 
-// The tables of the case that exist in dan/ (a missing file is no table; the
-// seal table is read only when the model has seals).
-SpeedTables read_speed_tables(const std::string& job_name, const RotorModel& model);
+// The tables of the case that exist in dan/, below `directory` when one is
+// given (a missing file is no table; the seal table is read only when the
+// model has seals).
+SpeedTables read_speed_tables(const std::string& job_name, const RotorModel& model,
+                              const std::string& directory = {});
+
+// The tables from files already open or held in memory; an absent one is no
+// table, and the seal table is read only when the model has seals.
+SpeedTables read_speed_tables(std::optional<InputFile> films, std::optional<InputFile> foundations,
+                              std::optional<InputFile> seals, const RotorModel& model);
 
 // The paths of the tables that do not cover lo..hi rpm.
 std::vector<std::string> tables_not_covering(const SpeedTables& tables, double lo, double hi);

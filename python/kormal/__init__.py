@@ -12,10 +12,10 @@ and line), SolverError (a system the band solver cannot solve), FileError.
 """
 
 from ._core import FileError, InputError, SolverError
-from .case import Case, Response, Sweep
+from .case import Campbell, Case, Modes, Response, Sweep
 try:
     from . import study  # needs pandas and dask
 except ImportError:  # pragma: no cover
     pass
 
-__all__ = ["Case", "Response", "Sweep", "InputError", "SolverError", "FileError", "study"]
+__all__ = ["Case", "Response", "Sweep", "Modes", "Campbell", "InputError", "SolverError", "FileError", "study"]

@@ -2,13 +2,14 @@
 
 from collections import namedtuple
 import os
+import warnings
 
 import numpy as np
 
 from . import _core
 from .case_texts import (BEARING_COLUMNS, DISK_COLUMNS, ELEMENT_COLUMNS, FOUNDATION_COLUMNS, INPUT_EXTENSIONS,
-                         OIL_FILM_COLUMNS, SEAL_COEFFICIENT_COLUMNS, SEAL_COLUMNS, UNBALANCE_COLUMNS, case_texts,
-                         check_job_name, job_file_text)
+                         OIL_FILM_COLUMNS, SEAL_COEFFICIENT_COLUMNS, SEAL_COLUMNS, SPEED_TABLE_EXTENSIONS,
+                         UNBALANCE_COLUMNS, case_texts, check_job_name, job_file_text, speed_table_text)
 
 try:
     import pandas as _pandas
@@ -27,6 +28,12 @@ MODEL_FIELDS = (
     "now", "mnw", "rnw", "fi", "nwtra",
 )
 
+# The keyword arguments of the tables of coefficients against speed, with the
+# extension of their file, the columns of one item's row and what they hold.
+SPEED_TABLES = (("film_table", "gabv", OIL_FILM_COLUMNS, "oil films"),
+                ("foundation_table", "gafv", FOUNDATION_COLUMNS, "foundations"),
+                ("seal_table", "gauv", SEAL_COEFFICIENT_COLUMNS, "seals"))
+
 Sweep = namedtuple("Sweep", ["nodes", "bearings", "peaks"])
 Sweep.__doc__ = """Result of Case.sweep: three tables (pandas DataFrames, or dicts of numpy
 arrays without pandas).
@@ -37,6 +44,28 @@ bearings  the same per bearing (column bearing), journal relative to its housing
 peaks     every peak of every node's semi-major axis: node, rpm (critical speed),
           peak [m 0-peak], n1, n2 (half-power speeds), af (amplification factor),
           critically_damped (AF < 2.5), margin (separation margin, %), operating_rpm
+"""
+
+Modes = namedtuple("Modes", ["table", "x", "y", "infinite"])
+Modes.__doc__ = """Result of Case.modes: the modes at one speed, ordered by damped natural frequency.
+
+table     one row per mode (a pandas DataFrame, or a dict of numpy arrays without
+          pandas): rpm, mode (from 1), frequency_hz (damped natural frequency),
+          damping_ratio, log_dec (logarithmic decrement), whirl (forward, backward,
+          mixed, rigid-body or overdamped)
+x, y      the mode shapes: complex deflections [mode row, node - 1], scaled so that
+          the largest shaft translation is 1; x(t) = Re(x e^{i omega_d t}); 0 at a
+          fixed degree of freedom
+infinite  the eigenvalues at infinity (degrees of freedom without mass) left out
+"""
+
+Campbell = namedtuple("Campbell", ["modes", "critical"])
+Campbell.__doc__ = """Result of Case.campbell (pandas DataFrames, or dicts of arrays without pandas).
+
+modes     the table of Case.modes at every speed (rows by speed, then mode)
+critical  the critical speeds, where a mode's damped natural frequency crosses the
+          1x line, refined by solves at the speed: mode (its row at the speed
+          below the crossing), critical_rpm, frequency_hz, log_dec, whirl
 """
 
 
@@ -76,6 +105,28 @@ def _table(columns):
     return columns if _pandas is None else _pandas.DataFrame(columns)
 
 
+def _model_from_texts(texts):
+    return _core.Model.from_texts(texts["name"], *(texts[e] for e in INPUT_EXTENSIONS),
+                                  **{e: texts[e] for e in SPEED_TABLE_EXTENSIONS if e in texts})
+
+
+def _speeds(rpms, what):
+    speeds = sorted({float(r) for r in rpms})
+    if not speeds:
+        raise ValueError(f"{what}: no speeds given")
+    return speeds
+
+
+def _jobs(jobs):
+    """Threads asked for; 0 for one per core."""
+    return 0 if jobs is None else int(jobs)
+
+
+def _warn_not_covering(paths, what):
+    for path in paths:
+        warnings.warn(f"{path} does not cover every speed of the {what}; its end values hold beyond it", stacklevel=3)
+
+
 class Case:
     """A rotor model with its unbalances, as one run of kormalw reads it.
 
@@ -92,11 +143,21 @@ class Case:
     """
 
     def __init__(self, name="case", *, elements, bearings, unbalances, disks=None, seals=None, listed=None,
-                 emod, ro, rpm, rod=None, pois=0.3, alfa=0.0, beta=0.0, ityp=0):
+                 emod, ro, rpm, rod=None, pois=0.3, alfa=0.0, beta=0.0, ityp=0,
+                 film_table=None, foundation_table=None, seal_table=None):
         texts = case_texts(name, elements=elements, bearings=bearings, unbalances=unbalances, disks=disks,
                            seals=seals, listed=listed, emod=emod, ro=ro, rod=ro if rod is None else rod,
                            pois=pois, alfa=alfa, beta=beta, rpm=rpm, ityp=ityp)
-        self._set(texts, _core.Model.from_texts(texts["name"], *(texts[e] for e in INPUT_EXTENSIONS)))
+        model = _model_from_texts(texts)
+        given = {"film_table": film_table, "foundation_table": foundation_table, "seal_table": seal_table}
+        items = {"gabv": model.nbear, "gafv": model.nbear, "gauv": model.nseal}
+        for keyword, ext, columns, what in SPEED_TABLES:
+            if given[keyword] is None:
+                continue
+            if items[ext] == 0:
+                raise ValueError(f"{keyword}: the case has no {what.split()[-1]}")
+            texts[ext] = speed_table_text(texts["name"], given[keyword], items[ext], columns, what)
+        self._set(texts, model if texts.keys().isdisjoint(SPEED_TABLE_EXTENSIONS) else _model_from_texts(texts))
 
     def _set(self, texts, model):
         self._texts = texts
@@ -116,6 +177,11 @@ class Case:
                 continue
             with open(path, "rb") as f:
                 texts[ext] = f.read()
+        # The tables the reader took (a seal table only when the model has seals).
+        for ext in SPEED_TABLE_EXTENSIONS:
+            if model.speed_table(ext) is not None:
+                with open(os.path.join(directory, "dan", f"{model.job_name}.{ext}"), "rb") as f:
+                    texts[ext] = f.read()
         case = cls.__new__(cls)
         case._set(texts, model)
         return case
@@ -125,15 +191,23 @@ class Case:
         """A case from the texts of its input files: a dict with the job name under
         "name" and the bytes of each file under its extension ("wdy", "gab", ...)."""
         name = check_job_name(texts["name"].rstrip())
-        texts = {"name": name, **{e: bytes(texts[e]) for e in INPUT_EXTENSIONS}}
+        texts = {"name": name, **{e: bytes(texts[e]) for e in INPUT_EXTENSIONS + SPEED_TABLE_EXTENSIONS
+                                  if texts.get(e) is not None}}
         case = cls.__new__(cls)
-        case._set(texts, _core.Model.from_texts(name, *(texts[e] for e in INPUT_EXTENSIONS)))
+        case._set(texts, _model_from_texts(texts))
         return case
 
     @property
     def texts(self):
-        """The job name and the input texts; what travels to a worker of a study."""
+        """The job name and the input texts, with those of the tables of coefficients
+        against speed the case has ("gabv", "gafv", "gauv"); what travels to a
+        worker of a study."""
         return dict(self._texts)
+
+    @property
+    def speed_tables(self):
+        """The extensions of the tables of coefficients against speed the case has."""
+        return [e for e in SPEED_TABLE_EXTENSIONS if e in self._texts]
 
     @property
     def name(self):
@@ -152,7 +226,13 @@ class Case:
         bearing_arrays = [m.nl[:nb, 0], m.nl[:nb, 1], m.nf[:nb, 0], m.nf[:nb, 1], m.mp[:nb]]
         bearing_arrays += [getattr(m, c)[:nb] for c in OIL_FILM_COLUMNS + FOUNDATION_COLUMNS]
         seal_arrays = [m.nu[:ns, 0], m.nu[:ns, 1]] + [getattr(m, c)[:ns] for c in SEAL_COEFFICIENT_COLUMNS]
+        speed_tables = {}
+        for keyword, ext, _, _ in SPEED_TABLES:
+            table = m.speed_table(ext)
+            if table is not None:
+                speed_tables[keyword] = {float(r): v for r, v in zip(*table)}
         return {
+            **speed_tables,
             "name": self.name,
             "elements": columns(ELEMENT_COLUMNS, [m.nw[:ne, 0], m.nw[:ne, 1], m.l, m.dzm, m.dwm, m.dzb, m.dwb]),
             "bearings": columns(BEARING_COLUMNS, bearing_arrays),
@@ -166,7 +246,8 @@ class Case:
 
     def write(self, directory):
         """Writes the case as a working directory of kormalw: DIRECTORY/dan/ with the
-        job file and the five input files, and an empty DIRECTORY/wyn/."""
+        job file, the five input files and the tables of coefficients against speed
+        the case has, and an empty DIRECTORY/wyn/."""
         directory = os.fspath(directory)
         dan = os.path.join(directory, "dan")
         os.makedirs(dan, exist_ok=True)
@@ -174,14 +255,16 @@ class Case:
         job_name = self._texts["name"]
         with open(os.path.join(dan, "aanazwa"), "wb") as f:
             f.write(job_file_text(job_name))
-        for ext in INPUT_EXTENSIONS:
+        for ext in INPUT_EXTENSIONS + tuple(self.speed_tables):
             with open(os.path.join(dan, f"{job_name}.{ext}"), "wb") as f:
                 f.write(self._texts[ext])
         return directory
 
     def response(self, rpm=None, model="legacy"):
         """The forced response at RPM (the case's own speed when None) with the element
-        model MODEL, "legacy" (the program's) or "textbook", as kormalw --model MODEL."""
+        model MODEL, "legacy" (the program's) or "textbook", as kormalw --model MODEL.
+        Like kormalw, it uses the fixed coefficients of .gab, .gaf, .gau, not the
+        tables against speed."""
         rpm = self._model.rpm if rpm is None else float(rpm)
         return Response(rpm, _core.response(self._model, rpm, model))
 
@@ -189,16 +272,42 @@ class Case:
         """The response over a list of speeds (sorted, repeats dropped), as the speed
         sweep tool computes it, on JOBS threads (default: one per core); NODES default
         to the case's listed nodes; MODEL is the element model as for response().
+        The coefficients of the case's tables against speed are taken at each speed
+        (a warning names a table that does not cover the speeds).
         Returns Sweep(nodes, bearings, peaks)."""
-        speeds = sorted({float(r) for r in rpms})
-        if not speeds:
-            raise ValueError("sweep: no speeds given")
+        speeds = _speeds(rpms, "sweep")
         node_list = [int(n) for n in (self._model.nwtra if nodes is None else nodes)]
         for n in node_list:
             if not 1 <= n <= self._model.nnode:
                 raise ValueError(f"sweep: node {n} is not a node of the model (1..{self._model.nnode})")
-        result = _core.sweep(self._model, speeds, node_list, 0 if jobs is None else int(jobs), model)
+        result = _core.sweep(self._model, speeds, node_list, _jobs(jobs), model)
+        _warn_not_covering(result["tables_not_covering"], "sweep")
         return Sweep(_table(result["nodes"]), _table(result["bearings"]), _table(result["peaks"]))
+
+    def modes(self, rpm=None, n=10, model="legacy", max_frequency=None, jobs=None):
+        """The N lowest modes at RPM (the case's own speed when None), as kormalw-modal
+        finds them: damped natural frequency, damping ratio, logarithmic decrement,
+        whirl, and the shapes. MAX_FREQUENCY [Hz] leaves out modes above it; MODEL
+        is the element model as for response(). Returns Modes(table, x, y, infinite)."""
+        rpm = self._model.rpm if rpm is None else float(rpm)
+        result = self._modal([rpm], n, model, max_frequency, jobs)
+        return Modes(_table(result["modes"]), result["x"], result["y"], result["infinite"])
+
+    def campbell(self, rpms, n=10, model="legacy", max_frequency=None, jobs=None):
+        """The N lowest modes at every speed (sorted, repeats dropped) and the critical
+        speeds between them, as kormalw-modal writes NAME.modes.csv and
+        NAME.critical.csv; on JOBS threads (default: one per core). Returns
+        Campbell(modes, critical)."""
+        result = self._modal(_speeds(rpms, "campbell"), n, model, max_frequency, jobs)
+        return Campbell(_table(result["modes"]), _table(result["critical"]))
+
+    def _modal(self, speeds, n, model, max_frequency, jobs):
+        if max_frequency is not None and not float(max_frequency) > 0.0:
+            raise ValueError(f"max_frequency must be a positive frequency in Hz, not {max_frequency!r}")
+        if int(n) != n or n < 1:
+            raise ValueError(f"n must be a whole number of modes, at least 1, not {n!r}")
+        return _core.modes(self._model, speeds, int(n), 0.0 if max_frequency is None else float(max_frequency),
+                           model, _jobs(jobs))
 
     def __getattr__(self, name):
         if name in MODEL_FIELDS:

@@ -15,6 +15,15 @@ coefficients of the seal, so that one row describes one item:
 A table is a list of rows, a 2-D numpy array, or a mapping of column names to
 columns (a dict, a pandas DataFrame). Reals are written in their shortest form
 that reads back to the same double, so the files hold exactly the values given.
+
+Coefficients against speed (the optional .gabv, .gafv, .gauv files) are given
+as a mapping from the speed [rpm] to the coefficients of every bearing (or
+seal) at that speed, one row of 8 per item in item order, in the columns and
+the sign convention of the fixed file:
+
+    film_table        {rpm: [[kxx kxy kyx kyy cxx cxy cyx cyy] of each bearing]}
+    foundation_table  {rpm: [[fkxx ... fcyy] of each bearing]}
+    seal_table        {rpm: [[ukxx ... ucyy] of each seal]}
 """
 
 from collections.abc import Mapping
@@ -155,4 +164,33 @@ def job_file_text(job_name):
     return _text(_header("Job file: the 10th line names the case (its first 8 characters).") + [job_name])
 
 
+def speed_table_text(job_name, table, items, columns, what):
+    """The text of a table of coefficients against speed: 9 header lines, the
+    number of speeds, then per speed its rpm and the 8 coefficients of every
+    item, one line per item, the speeds in ascending order."""
+    if not isinstance(table, Mapping) or not table:
+        raise ValueError(f"{what}: expected a mapping of speeds [rpm] to coefficient rows, with one speed at least")
+    records = []
+    for rpm, rows in table.items():
+        speed = _value(rpm, "rpm", what, len(records) + 1)
+        if not math.isfinite(speed):
+            raise ValueError(f"{what}: the speed {rpm!r} is not finite")
+        rows = [tuple(r) for r in rows]
+        if len(rows) != items or any(len(r) != len(columns) for r in rows):
+            raise ValueError(f"{what} at {speed!r} rpm: expected {items} rows of {len(columns)} values "
+                             f"({' '.join(columns)}), one per item")
+        records.append((speed, [[_value(v, c, what, k) for v, c in zip(r, columns)]
+                                for k, r in enumerate(rows, start=1)]))
+    records.sort(key=lambda record: record[0])
+    lines = _header(f"{what.capitalize()} of {job_name.strip()} against speed, written by the kormal Python module",
+                    f"per speed: rpm, then {' '.join(columns)} of each item in order")
+    lines.append(_line(len(records)))
+    for speed, rows in records:
+        lines.append(_line(speed, *rows[0]) if rows else _line(speed))
+        lines += [_line(*r) for r in rows[1:]]
+    return _text(lines)
+
+
 INPUT_EXTENSIONS = ("wdy", "gab", "gaf", "gau", "dst")
+# The optional tables of coefficients against speed: oil films, foundations, seals.
+SPEED_TABLE_EXTENSIONS = ("gabv", "gafv", "gauv")

@@ -5,13 +5,16 @@
 
 #include <pybind11/numpy.h>
 #include <pybind11/pybind11.h>
+#include <pybind11/stl.h>
 
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "bindings.h"
 #include "model/case_files.h"
 #include "model/read_case.h"
+#include "model/speed_coefficients.h"
 #include "textio/input_file.h"
 
 namespace kormal::python {
@@ -63,28 +66,56 @@ void bind_model(py::module_& m) {
         auto out = std::make_shared<CaseModel>();
         out->job_name = read_job_name(directory);
         out->model = read_case(out->job_name, directory);
+        out->tables = read_speed_tables(out->job_name, out->model, directory);
         return out;
       },
       py::arg("directory"),
-      "Reads the case named in DIRECTORY/dan/aanazwa from DIRECTORY/dan/, as kormalw run in DIRECTORY does.");
+      "Reads the case named in DIRECTORY/dan/aanazwa from DIRECTORY/dan/, as kormalw run in DIRECTORY does,\n"
+      "with the tables of coefficients against speed (.gabv, .gafv, .gauv) that are there.");
   c.def_static(
       "from_texts",
       [](const std::string& job_name, const py::bytes& wdy, const py::bytes& gab, const py::bytes& gaf,
-         const py::bytes& gau, const py::bytes& dst) {
+         const py::bytes& gau, const py::bytes& dst, const std::optional<py::bytes>& gabv,
+         const std::optional<py::bytes>& gafv, const std::optional<py::bytes>& gauv) {
         auto out = std::make_shared<CaseModel>();
         out->job_name = job_name;
         auto text = [&job_name](const char* extension, const py::bytes& content) {
           return InputFile::from_text(input_path(job_name, extension), static_cast<std::string>(content));
         };
+        auto table = [&text](const char* extension, const std::optional<py::bytes>& content) {
+          return content ? std::optional<InputFile>(text(extension, *content)) : std::nullopt;
+        };
         CaseInputFiles inputs{text(".wdy", wdy), text(".gab", gab), text(".gaf", gaf), text(".gau", gau),
                               text(".dst", dst)};
         out->model = read_case(inputs);
+        out->tables = read_speed_tables(table(".gabv", gabv), table(".gafv", gafv), table(".gauv", gauv), out->model);
         return out;
       },
       py::arg("job_name"), py::arg("wdy"), py::arg("gab"), py::arg("gaf"), py::arg("gau"), py::arg("dst"),
-      "Reads a case from the texts of its five input files; messages name them as files of dan/.");
+      py::arg("gabv") = py::none(), py::arg("gafv") = py::none(), py::arg("gauv") = py::none(),
+      "Reads a case from the texts of its five input files and of the tables against speed it has (None:\n"
+      "no table); messages name them as files of dan/.");
 
   c.def_property_readonly("job_name", [](const Holder& self) { return self->job_name; });
+  c.def(
+      "speed_table",
+      [](const Holder& self, const std::string& extension) -> py::object {
+        const SpeedTables& t = self->tables;
+        const std::optional<CoefficientTable>* table = extension == "gabv"   ? &t.films
+                                                       : extension == "gafv" ? &t.foundations
+                                                       : extension == "gauv" ? &t.seals
+                                                                             : nullptr;
+        if (table == nullptr) throw py::value_error("speed_table: \"" + extension + "\" is not gabv, gafv or gauv");
+        if (!*table) return py::none();
+        const CoefficientTable& ct = **table;
+        const auto speeds = static_cast<py::ssize_t>(ct.rpm.size());
+        py::array_t<double> rpm(speeds, ct.rpm.data());
+        py::array_t<double> values({speeds, static_cast<py::ssize_t>(ct.items), py::ssize_t{8}}, ct.values.data());
+        return py::make_tuple(rpm, values);
+      },
+      py::arg("extension"),
+      "The table of coefficients against speed of that file (\"gabv\", \"gafv\", \"gauv\") as copies (rpm,\n"
+      "values[speed, item, coefficient]), or None when the case has none.");
   for (const auto& [name, member] : {std::pair{"nelem", &RotorModel::nelem}, {"nbear", &RotorModel::nbear},
                                      {"ndisk", &RotorModel::ndisk}, {"nunb", &RotorModel::nunb},
                                      {"nseal", &RotorModel::nseal}, {"ityp", &RotorModel::ityp},

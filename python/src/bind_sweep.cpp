@@ -95,11 +95,12 @@ void bind_sweep(py::module_& m) {
       [](const std::shared_ptr<CaseModel>& c, const std::vector<double>& rpm, const std::vector<int>& nodes,
          int jobs, const std::string& model_name) {
         const ElementModel element_model = element_model_option(model_name);
+        if (rpm.empty()) throw py::value_error("sweep: no speeds given");
         OrbitColumns node_rows, bearing_rows;
         PeakColumns peak_rows;
         {
           py::gil_scoped_release unlocked;
-          const tools::SweepResult r = sweep_nodes(c->model, rpm, nodes, jobs, element_model);
+          const tools::SweepResult r = sweep_nodes(c->model, c->tables, rpm, nodes, jobs, element_model);
           for (std::size_t j = 0; j < r.nodes.size(); ++j) {
             for (std::size_t s = 0; s < r.rpm.size(); ++s) node_rows.add(r.nodes[j], r.rpm[s], r.node_rows[j][s]);
           }
@@ -120,6 +121,7 @@ void bind_sweep(py::module_& m) {
         out["nodes"] = node_rows.to_python("node");
         out["bearings"] = bearing_rows.to_python("bearing");
         out["peaks"] = peak_rows.to_python();
+        out["tables_not_covering"] = py::cast(tables_not_covering(c->tables, rpm.front(), rpm.back()));
         return out;
       },
       py::arg("model"), py::arg("rpm"), py::arg("nodes"), py::arg("jobs") = 0, py::arg("element_model") = "legacy",

@@ -7,18 +7,22 @@
 #include <string>
 
 #include "model/model.h"
+#include "model/speed_coefficients.h"
 
 namespace kormal::python {
 
-// A case as the module holds it: the job name and the model read from its files.
+// A case as the module holds it: the job name, the model read from its files
+// and the tables of support coefficients against speed that it has.
 struct CaseModel {
   std::string job_name;
   RotorModel model;
+  SpeedTables tables;
 };
 
 void bind_errors(pybind11::module_& m);
 void bind_model(pybind11::module_& m);
 void bind_response(pybind11::module_& m);
 void bind_sweep(pybind11::module_& m);
+void bind_modal(pybind11::module_& m);
 
 }  // namespace kormal::python

@@ -6,9 +6,10 @@
 #include "bindings.h"
 
 PYBIND11_MODULE(_core, m) {
-  m.doc() = "The rotor model reader and the forced-response solution of kormalw.";
+  m.doc() = "The rotor model reader, the forced-response solution of kormalw and the modal analysis.";
   kormal::python::bind_errors(m);
   kormal::python::bind_model(m);
   kormal::python::bind_response(m);
   kormal::python::bind_sweep(m);
+  kormal::python::bind_modal(m);
 }

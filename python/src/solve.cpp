@@ -31,7 +31,9 @@ void solve_at(const RotorModel& model, double rpm, ElementModel element_model, S
   if (!status.solved()) throw SolverFailure(at_speed(solver_failure_text(status), rpm));
 }
 
-tools::SweepResult sweep_nodes(const RotorModel& model, const std::vector<double>& rpm,
+int thread_count(int jobs) { return jobs > 0 ? jobs : tools::default_sweep_jobs(); }
+
+tools::SweepResult sweep_nodes(const RotorModel& model, const SpeedTables& tables, const std::vector<double>& rpm,
                                const std::vector<int>& nodes, int jobs, ElementModel element_model) {
   // The sweep reports the model's listed nodes: a copy lists the nodes asked for.
   RotorModel listed = model;
@@ -39,8 +41,7 @@ tools::SweepResult sweep_nodes(const RotorModel& model, const std::vector<double
   listed.nwtra = Array1<int>(listed.ntra);
   for (int j = 1; j <= listed.ntra; ++j) listed.nwtra(j) = nodes[static_cast<std::size_t>(j - 1)];
   try {
-    return tools::sweep(listed, SpeedTables{}, rpm, {}, jobs > 0 ? jobs : tools::default_sweep_jobs(),
-                        element_model);
+    return tools::sweep(listed, tables, rpm, {}, thread_count(jobs), element_model);
   } catch (const tools::SweepSolverFailure& e) {
     throw SolverFailure(at_speed(e.what(), e.rpm()));
   }

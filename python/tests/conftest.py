@@ -29,3 +29,14 @@ def kormalw():
 @pytest.fixture(scope="session")
 def example_dir():
     return REPO / "examples" / "rotor"
+
+
+@pytest.fixture(scope="session")
+def tool():
+    """The path of a companion program of the build (kormalw-sweep, kormalw-modal)."""
+    def path(name):
+        found = BUILD / "tools" / name
+        if not found.is_file():
+            pytest.fail(f"{name} not found at {found} (set KORMAL_BUILD)")
+        return found
+    return path

@@ -42,3 +42,19 @@ def test_two_threads_solve_two_large_cases_in_about_the_time_of_one():
     t2 = min(two() for _ in range(3))
     # Serialised threads would take 2 t1.
     assert t2 < 1.6 * t1, f"one case {t1:.3f} s, two cases on two threads {t2:.3f} s"
+
+
+def test_other_threads_run_while_the_modes_are_solved():
+    case = two_bearing_rotor(nelem=2000, name="modes")
+    stamps = []
+    worker = threading.Thread(target=case.modes, kwargs={"rpm": 3000.0, "jobs": 1})
+    start = time.perf_counter()
+    worker.start()
+    while worker.is_alive():
+        stamps.append(time.perf_counter())
+        time.sleep(0.001)
+    worker.join()
+    duration = time.perf_counter() - start
+    # Held, the GIL would stop this thread for the whole solve.
+    gaps = [b - a for a, b in zip([start] + stamps, stamps + [time.perf_counter()])]
+    assert max(gaps) < 0.25 * duration, f"solve {duration:.3f} s, longest pause of this thread {max(gaps):.3f} s"

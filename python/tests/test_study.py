@@ -18,6 +18,11 @@ def cases():
         for c in ("kxx", "kyy"):
             args["bearings"][c] = args["bearings"][c] * factor
         variants[f"k x {factor}"] = kormal.Case(**args)
+    # Oil films stiffening with speed travel with the case as the text of their table.
+    args = base.tables()
+    films = [[args["bearings"][c][k] for c in ("kxx", "kxy", "kyx", "kyy", "cxx", "cxy", "cyx", "cyy")]
+             for k in range(base.nbear)]
+    variants["k(rpm)"] = kormal.Case(**args, film_table={0.0: films, 12000.0: [[2.0 * v for v in f] for f in films]})
     return variants
 
 
@@ -30,7 +35,7 @@ def test_study_on_a_local_cluster_equals_the_serial_study(cases):
         assert len(client.scheduler_info()["workers"]) == 4
         parallel = study.run(client, cases, speeds, block=5)
     assert list(serial.columns) == list(study.COLUMNS)
-    assert len(serial) == 3 * 23 * 3
+    assert len(serial) == 4 * 23 * 3
     pd.testing.assert_frame_equal(parallel, serial, check_exact=True)
 
 
@@ -43,6 +48,8 @@ def test_study_rows_are_the_cases_sweeps(cases):
         nodes = case.sweep(speeds).nodes.sort_values(["rpm", "node"], ignore_index=True)
         np.testing.assert_array_equal(mine.major.to_numpy(), nodes.major.to_numpy())
         np.testing.assert_array_equal(mine.node.to_numpy(), nodes.node.to_numpy())
+    # The table is used: the case with it differs from the same case without.
+    assert not np.allclose(table[table.case == "k(rpm)"].major, table[table.case == "k x 1.0"].major, rtol=1e-3)
 
 
 def test_a_stiffer_bearing_moves_the_peak_up(cases):
@@ -50,6 +57,8 @@ def test_a_stiffer_bearing_moves_the_peak_up(cases):
     critical = table.loc[table.groupby("case").major.idxmax()].set_index("case").rpm
     assert critical["k x 0.7"] <= critical["k x 1.0"] <= critical["k x 1.3"]
     assert critical["k x 0.7"] < critical["k x 1.3"]
+    # Bearings that stiffen with speed (k(rpm) above k x 1.0 at every speed) move it up too.
+    assert critical["k x 1.0"] <= critical["k(rpm)"]
 
 
 def test_speed_blocks():

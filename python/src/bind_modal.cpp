@@ -1,0 +1,138 @@
+// The modal analysis for Python: the modes at a list of speeds with their
+// shapes at every node, and the critical speeds between the speeds, solved as
+// kormalw-modal solves them, with the GIL released.
+
+#include <pybind11/complex.h>
+#include <pybind11/numpy.h>
+#include <pybind11/pybind11.h>
+#include <pybind11/stl.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "base/constants.h"
+#include "bindings.h"
+#include "solve.h"
+#include "tools/modal_analysis.h"
+#include "tools/modal_files.h"
+
+namespace kormal::python {
+namespace {
+
+namespace py = pybind11;
+
+double hertz(double omega) { return omega / (2.0 * kPi); }
+
+// One row per speed and mode, as the modes table of kormalw-modal, with the
+// shape of the mode at every node (x and y deflections, index node - 1).
+struct ModeColumns {
+  std::vector<double> rpm, frequency_hz, damping_ratio, log_dec;
+  std::vector<int> mode;
+  std::vector<std::string> whirl;
+  std::vector<cplx> x, y;  // rows x nodes
+
+  void add(const tools::ModalAnalysis& a, int nnode) {
+    for (const modal::SpeedModes& s : a.scan) {
+      for (std::size_t j = 0; j < s.result.modes.size(); ++j) {
+        const modal::Mode& m = s.result.modes[j];
+        rpm.push_back(s.rpm);
+        mode.push_back(static_cast<int>(j) + 1);
+        frequency_hz.push_back(hertz(m.frequency));
+        damping_ratio.push_back(m.damping_ratio);
+        log_dec.push_back(m.log_dec);
+        whirl.emplace_back(modal::kind_text(m.kind));
+        for (int n = 1; n <= nnode; ++n) {
+          const tools::NodeDeflection d = tools::node_deflection(m, a.rotor, n);
+          x.push_back(d.x);
+          y.push_back(d.y);
+        }
+      }
+    }
+  }
+};
+
+struct CriticalColumns {
+  std::vector<int> mode;
+  std::vector<double> critical_rpm, frequency_hz, log_dec;
+  std::vector<std::string> whirl;
+
+  void add(const std::vector<modal::CriticalSpeed>& critical) {
+    for (const modal::CriticalSpeed& c : critical) {
+      mode.push_back(c.mode);
+      critical_rpm.push_back(tools::rpm_of(c.omega));
+      frequency_hz.push_back(hertz(c.at.frequency));
+      log_dec.push_back(c.at.log_dec);
+      whirl.emplace_back(modal::kind_text(c.at.kind));
+    }
+  }
+};
+
+template <class T>
+py::array_t<T> column(const std::vector<T>& v) {
+  return py::array_t<T>(static_cast<py::ssize_t>(v.size()), v.data());
+}
+
+py::array_t<cplx> shapes(const std::vector<cplx>& v, int nnode) {
+  const auto rows = static_cast<py::ssize_t>(nnode > 0 ? v.size() / static_cast<std::size_t>(nnode) : 0);
+  return py::array_t<cplx>({rows, static_cast<py::ssize_t>(nnode)}, v.data());
+}
+
+}  // namespace
+
+void bind_modal(py::module_& m) {
+  m.def(
+      "modes",
+      [](const std::shared_ptr<CaseModel>& c, const std::vector<double>& rpm, int count, double max_frequency_hz,
+         const std::string& model_name, int jobs) {
+        const ElementModel element_model = element_model_option(model_name);
+        if (rpm.empty()) throw py::value_error("modes: no speeds given");
+        if (count < 1) throw py::value_error("modes: n must be at least 1, not " + std::to_string(count));
+        if (!(max_frequency_hz >= 0.0) || std::isinf(max_frequency_hz)) {
+          throw py::value_error("modes: max_frequency must be a positive frequency in Hz");
+        }
+        modal::ModalSettings settings;
+        settings.count = count;
+        settings.max_frequency = max_frequency_hz * 2.0 * kPi;
+        const int nnode = c->model.nnode;
+        ModeColumns modes;
+        CriticalColumns critical;
+        int infinite = 0;
+        bool dense = false;
+        {
+          py::gil_scoped_release unlocked;
+          const tools::ModalAnalysis a = tools::analyse_modes(c->model, rpm, settings, thread_count(jobs), element_model);
+          modes.add(a, nnode);
+          critical.add(a.critical);
+          infinite = a.scan.front().result.infinite;
+          dense = a.scan.front().result.dense;
+        }
+        py::dict table;
+        table["rpm"] = column(modes.rpm);
+        table["mode"] = column(modes.mode);
+        table["frequency_hz"] = column(modes.frequency_hz);
+        table["damping_ratio"] = column(modes.damping_ratio);
+        table["log_dec"] = column(modes.log_dec);
+        table["whirl"] = py::cast(modes.whirl);
+        py::dict crit;
+        crit["mode"] = column(critical.mode);
+        crit["critical_rpm"] = column(critical.critical_rpm);
+        crit["frequency_hz"] = column(critical.frequency_hz);
+        crit["log_dec"] = column(critical.log_dec);
+        crit["whirl"] = py::cast(critical.whirl);
+        py::dict out;
+        out["modes"] = table;
+        out["critical"] = crit;
+        out["x"] = shapes(modes.x, nnode);
+        out["y"] = shapes(modes.y, nnode);
+        out["infinite"] = infinite;
+        out["solver"] = dense ? "dense" : "Arnoldi";
+        return out;
+      },
+      py::arg("model"), py::arg("rpm"), py::arg("count") = 10, py::arg("max_frequency_hz") = 0.0,
+      py::arg("element_model") = "legacy", py::arg("jobs") = 0,
+      "The modes at every speed (ascending), their shapes at every node, and the critical speeds between\n"
+      "the speeds, as kormalw-modal finds them; max_frequency_hz 0 sets no limit.");
+}
+
+}  // namespace kormal::python

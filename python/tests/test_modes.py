@@ -1,0 +1,122 @@
+"""case.modes and case.campbell: against the files of kormalw-modal and a closed form."""
+
+import csv
+import math
+import shutil
+import subprocess
+
+import numpy as np
+import pytest
+
+import kormal
+from report_text import assert_printed
+
+
+def run_tool(program, directory, *options):
+    done = subprocess.run([str(program), *options], cwd=directory, capture_output=True, text=True, timeout=120)
+    assert done.returncode == 0, done.stderr
+    return directory / "wyn"
+
+
+def read_csv(path):
+    with open(path, newline="") as f:
+        return list(csv.DictReader(f))
+
+
+def test_campbell_of_the_example_equals_the_files_of_kormalw_modal(tool, example_dir, tmp_path):
+    shutil.copytree(example_dir / "dan", tmp_path / "dan")
+    (tmp_path / "wyn").mkdir()
+    wyn = run_tool(tool("kormalw-modal"), tmp_path, "--rpm", "1000:12000:500")
+    printed_modes = read_csv(wyn / "rotor001.modes.csv")
+    printed_critical = read_csv(wyn / "rotor001.critical.csv")
+    printed_shapes = read_csv(wyn / "rotor001.shapes.csv")
+
+    case = kormal.Case.load(example_dir)
+    modes, critical = case.campbell(np.arange(1000.0, 12001.0, 500.0))
+    assert len(modes) == len(printed_modes) == 23 * 10
+    for (_, row), printed in zip(modes.iterrows(), printed_modes):
+        assert row.rpm == float(printed["rpm"]) and row["mode"] == int(printed["mode"])
+        for column in ("frequency_hz", "damping_ratio", "log_dec"):
+            assert_printed(row[column], printed[column], f"{row.rpm} rpm, mode {row['mode']}, {column}")
+        assert row.whirl == printed["whirl"]
+    # The example's critical speeds lie where its response peaks (near 6 000 rpm).
+    assert len(critical) == len(printed_critical) and len(critical) >= 1
+    for (_, row), printed in zip(critical.iterrows(), printed_critical):
+        assert row["mode"] == int(printed["mode"]) and row.whirl == printed["whirl"]
+        for column in ("critical_rpm", "frequency_hz", "log_dec"):
+            assert_printed(row[column], printed[column], f"critical speed of mode {row['mode']}, {column}")
+
+    # The shapes at the first speed, read at the shaft nodes of the file.
+    first = case.modes(1000.0)
+    pd_first = modes[modes.rpm == 1000.0].reset_index(drop=True)
+    assert first.table.equals(pd_first)
+    assert first.x.shape == first.y.shape == (10, case.nnode)
+    for printed in printed_shapes:
+        row, i = int(printed["mode"]) - 1, int(printed["node"]) - 1
+        for value, column in ((first.x[row, i].real, "x_real"), (first.x[row, i].imag, "x_imag"),
+                              (first.y[row, i].real, "y_real"), (first.y[row, i].imag, "y_imag")):
+            assert_printed(value, printed[column], f"mode {row + 1}, node {i + 1}, {column}")
+
+
+def jeffcott(bearing_stiffness, foundation_stiffness):
+    """A disk at mid-span of a massless shaft (no mass diameters, no density, so no
+    rotary inertia either) of two elements (nodes 1, 2, 3) on two
+    equal bearings (housings 4, 5 without mass) and foundations (grounds 6, 7)."""
+    def bearing(journal, housing, ground):
+        k, f = bearing_stiffness, foundation_stiffness
+        return (journal, housing, housing, ground, 0.0, -k, 0.0, 0.0, -k, 0.0, 0.0, 0.0, 0.0,
+                -f, 0.0, 0.0, -f, 0.0, 0.0, 0.0, 0.0)
+    return kormal.Case("jeffcott", elements=[(1, 2, 0.5, 0.0, 0.0, 0.1, 0.0), (2, 3, 0.5, 0.0, 0.0, 0.1, 0.0)],
+                       bearings=[bearing(1, 4, 6), bearing(3, 5, 7)], disks=[(2, 0.5, 0.1, 0.05)],
+                       unbalances=[(1e-4, 0.2, 0.0, 2)], emod=2.1e11, ro=0.0, rod=7800.0, rpm=0.0)
+
+
+def test_jeffcott_rotor_on_flexible_supports_against_its_closed_form():
+    kb, kf = 8.0e7, 3.0e8
+    case = jeffcott(kb, kf)
+    modes = case.modes(0.0, n=2)
+    # The disk's mass on the shaft's midspan stiffness 48 EI / L^3 in series with
+    # the two supports side by side, each a film and a foundation in series.
+    mass = math.pi * 7800.0 * (0.5**2 - 0.1**2) * 0.05 / 4.0
+    shaft_flexibility = 1.0**3 / (48.0 * 2.1e11 * math.pi * 0.1**4 / 64.0)
+    support_flexibility = (1.0 / kb + 1.0 / kf) / 2.0
+    omega = math.sqrt(1.0 / ((shaft_flexibility + support_flexibility) * mass))
+    table = modes.table
+    assert list(table.columns) == ["rpm", "mode", "frequency_hz", "damping_ratio", "log_dec", "whirl"]
+    np.testing.assert_allclose(table.frequency_hz, [omega / (2.0 * math.pi)] * 2, rtol=1e-9)
+    np.testing.assert_allclose(table.damping_ratio, 0.0, atol=1e-9)
+    # Every free degree of freedom without mass: all but the disk's four.
+    free = 4 * 7 - 4 * 2 - 2 * 2
+    assert modes.infinite == 2 * (free - 4)
+    # The shape, index node - 1: the disk 1, a journal deflecting by the share of
+    # the supports in the flexibility, its housing by the foundation's share of that.
+    journal = support_flexibility / (shaft_flexibility + support_flexibility)
+    housing = journal * (1.0 / kf) / (1.0 / kb + 1.0 / kf)
+    for row in range(2):
+        plane = modes.x if abs(modes.x[row, 1]) > abs(modes.y[row, 1]) else modes.y
+        shape = plane[row] / plane[row, 1]
+        np.testing.assert_allclose(shape[[0, 1, 2, 3, 4, 5, 6]].real,
+                                   [journal, 1.0, journal, housing, housing, 0.0, 0.0], rtol=1e-9, atol=1e-12)
+        assert max(abs(modes.x[row, 1]), abs(modes.y[row, 1])) == pytest.approx(1.0)
+
+
+def test_modes_refuse_what_is_not_a_request(example_dir):
+    case = kormal.Case.load(example_dir)
+    for kwargs in ({"n": 0}, {"max_frequency": -5.0}, {"model": "exact"}):
+        with pytest.raises(ValueError):
+            case.modes(**kwargs)
+    with pytest.raises(ValueError, match="no speeds"):
+        case.campbell([])
+
+
+def test_max_frequency_and_the_textbook_model_as_in_the_tool(example_dir):
+    case = kormal.Case.load(example_dir)
+    below = case.modes(3000.0, n=10, max_frequency=200.0).table
+    every = case.modes(3000.0, n=10).table
+    # The limit leaves out the modes above it; the places they free go to the
+    # next eigenvalues by modulus (here overdamped ones, at frequency 0).
+    assert (below.frequency_hz <= 200.0).all() and (every.frequency_hz > 200.0).any()
+    kept = every[every.frequency_hz <= 200.0]
+    assert set(kept.frequency_hz) <= set(below.frequency_hz)
+    textbook = case.modes(3000.0, model="textbook").table
+    assert not np.allclose(textbook.frequency_hz, every.frequency_hz, rtol=1e-6)
