@@ -1,10 +1,12 @@
-"""kormal: the forced unbalance response of a finite-element rotor, the library of
-kormalw for Python.
+"""kormal: the forced unbalance response and the modes of a finite-element rotor,
+the library of kormalw and kormalw-modal for Python.
 
     import kormal
     case = kormal.Case.load("examples/rotor")     # a working directory of kormalw
     r = case.response(6000.0)                      # x, y, major, minor, angle per node
     nodes, bearings, peaks = case.sweep(range(1000, 12001, 10))
+    modes = case.modes(3000.0)                     # table, shapes x and y, eigenvalues at infinity
+    campbell, critical = case.campbell(range(1000, 12001, 250))
 
 kormal.study.run(client, cases, rpms) spreads many cases and speeds over a Dask
 cluster. Errors: InputError (a case that cannot be read; the message names file

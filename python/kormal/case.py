@@ -137,9 +137,11 @@ class Case:
                         -1e9, 0, 0, -1e9, 0, 0, 0, 0), ...],
              unbalances=[(1e-3, 0.1, 0.0, 3)], emod=2.1e11, ro=7850.0, rpm=3000.0)
 
-    or read one with Case.load(directory). Either way the case is held as the
-    texts of its input files and read by the program's own reader, so a case
-    built in code and written out with write() runs in kormalw exactly as here.
+    with coefficients against speed, if any, as film_table=, foundation_table=,
+    seal_table= (see kormal.case_texts), or read one with Case.load(directory).
+    Either way the case is held as the texts of its input files and read by the
+    program's own reader, so a case built in code and written out with write()
+    runs in kormalw exactly as here.
     """
 
     def __init__(self, name="case", *, elements, bearings, unbalances, disks=None, seals=None, listed=None,

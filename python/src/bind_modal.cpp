@@ -8,6 +8,7 @@
 #include <pybind11/stl.h>
 
 #include <cmath>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -73,6 +74,14 @@ py::array_t<T> column(const std::vector<T>& v) {
   return py::array_t<T>(static_cast<py::ssize_t>(v.size()), v.data());
 }
 
+// Columns by name, in order.
+py::dict table(std::initializer_list<const char*> names, std::initializer_list<py::object> columns) {
+  py::dict d;
+  auto c = columns.begin();
+  for (const char* name : names) d[name] = *c++;
+  return d;
+}
+
 py::array_t<cplx> shapes(const std::vector<cplx>& v, int nnode) {
   const auto rows = static_cast<py::ssize_t>(nnode > 0 ? v.size() / static_cast<std::size_t>(nnode) : 0);
   return py::array_t<cplx>({rows, static_cast<py::ssize_t>(nnode)}, v.data());
@@ -107,22 +116,15 @@ void bind_modal(py::module_& m) {
           infinite = a.scan.front().result.infinite;
           dense = a.scan.front().result.dense;
         }
-        py::dict table;
-        table["rpm"] = column(modes.rpm);
-        table["mode"] = column(modes.mode);
-        table["frequency_hz"] = column(modes.frequency_hz);
-        table["damping_ratio"] = column(modes.damping_ratio);
-        table["log_dec"] = column(modes.log_dec);
-        table["whirl"] = py::cast(modes.whirl);
-        py::dict crit;
-        crit["mode"] = column(critical.mode);
-        crit["critical_rpm"] = column(critical.critical_rpm);
-        crit["frequency_hz"] = column(critical.frequency_hz);
-        crit["log_dec"] = column(critical.log_dec);
-        crit["whirl"] = py::cast(critical.whirl);
         py::dict out;
-        out["modes"] = table;
-        out["critical"] = crit;
+        out["modes"] = table(
+            {"rpm", "mode", "frequency_hz", "damping_ratio", "log_dec", "whirl"},
+            {column(modes.rpm), column(modes.mode), column(modes.frequency_hz), column(modes.damping_ratio),
+             column(modes.log_dec), py::cast(modes.whirl)});
+        out["critical"] = table(
+            {"mode", "critical_rpm", "frequency_hz", "log_dec", "whirl"},
+            {column(critical.mode), column(critical.critical_rpm), column(critical.frequency_hz),
+             column(critical.log_dec), py::cast(critical.whirl)});
         out["x"] = shapes(modes.x, nnode);
         out["y"] = shapes(modes.y, nnode);
         out["infinite"] = infinite;
