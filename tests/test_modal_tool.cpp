@@ -6,6 +6,10 @@
 
 #ifdef KORMAL_MODAL_BUILT
 
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
 #include <cmath>
 #include <cstdlib>
 #include <map>
@@ -133,6 +137,37 @@ TEST(ModalTool, RefusesArgumentsItCannotUse) {
     EXPECT_EQ(c.run(KORMAL_MODAL_EXE, k.arguments), 2) << k.arguments;
     EXPECT_NE(c.errors().find(k.message), std::string::npos) << k.arguments << ": " << c.errors();
   }
+}
+
+// While another run holds wyn/ the modal analysis writes nothing and says why.
+TEST(ModalTool, RefusedWhileAnotherRunHoldsTheDirectory) {
+  ScratchCase c("modal-locked");
+  c.copy_inputs_from(kExample);
+  const int fd = ::open((c.root() / "wyn").c_str(), O_RDONLY | O_DIRECTORY);
+  ASSERT_GE(fd, 0);
+  ASSERT_EQ(::flock(fd, LOCK_EX | LOCK_NB), 0);
+  EXPECT_EQ(c.run(KORMAL_MODAL_EXE), 2);
+  EXPECT_NE(c.errors().find("katalog wyn jest zajety"), std::string::npos) << c.errors();
+  EXPECT_TRUE(c.results().empty());
+  ::close(fd);
+  EXPECT_EQ(c.run(KORMAL_MODAL_EXE), 0) << c.errors();
+}
+
+// Started with standard output and error closed (a scan long enough to
+// report progress), the run completes and its files hold only their tables.
+TEST(ModalTool, ClosedStandardStreamsStayOutOfTheFiles) {
+  ScratchCase c("modal-closed-streams");
+  c.copy_inputs_from(kExample);
+  const std::string command = "cd '" + c.root().string() + "' && '" + KORMAL_MODAL_EXE +
+                              "' --rpm 0:10000:500 --jobs 2 >&- 2>&-";
+  ASSERT_EQ(std::system(command.c_str()), 0);
+  const auto files = c.results();
+  ASSERT_TRUE(files.count("rotor001.modes.csv"));
+  for (const auto& [name, text] : files) {
+    EXPECT_EQ(text.find("kormalw-modal"), std::string::npos) << name;
+  }
+  EXPECT_EQ(files.at("rotor001.modes.csv").rfind("rpm,mode,", 0), 0u);
+  EXPECT_EQ(rows_of(files.at("rotor001.modes.csv")).size(), 1u + 21u * 10u);
 }
 
 }  // namespace

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "app/exit_status.h"
+#include "app/standard_streams.h"
 #include "base/constants.h"
 #include "base/errors.h"
 #include "modal/critical_speeds.h"
@@ -24,6 +25,7 @@
 #include "modal/ucs_map.h"
 #include "model/preparation.h"
 #include "model/read_case.h"
+#include "textio/directory_lock.h"
 #include "textio/text_file.h"
 #include "tools/csv.h"
 #include "tools/modal_analysis.h"
@@ -33,6 +35,7 @@
 #include "tools/shaft_line.h"
 #include "tools/speed_list.h"
 #include "tools/speed_sweep.h"
+#include "tools/tool_errors.h"
 
 namespace {
 
@@ -146,6 +149,8 @@ int run(const ModalOptions& options) {
   settings.count = options.modes;
   settings.max_frequency = options.max_frequency_hz * 2.0 * kPi;
 
+  // Not while kormalw, a sweep or the plots use wyn/.
+  const DirectoryLock lock = DirectoryLock::take("wyn", modal_path(name, ".modes.csv"));
   const ModalAnalysis analysis = analyse_modes(model, speeds, settings, jobs, options.element_model, report_progress);
   const modal::ReducedRotor& rotor = analysis.rotor;
   const std::vector<modal::SpeedModes>& scan = analysis.scan;
@@ -170,6 +175,7 @@ int run(const ModalOptions& options) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (!prepare_standard_streams()) return kBadInput;
   ModalOptions options;
   try {
     options = parse_modal_options(argc, argv);
@@ -181,7 +187,7 @@ int main(int argc, char** argv) {
     std::fputs(kModalUsage, stdout);
     return kSuccess;
   }
-  return with_exit_status(kProgram, [&options] {
+  return with_tool_exit_status(kProgram, [&options] {
     try {
       return run(options);
     } catch (const BadArgument& e) {
