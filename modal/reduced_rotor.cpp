@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <memory>
 
+#include "model/preparation.h"
 #include "response/assembly.h"
 
 namespace kormal::modal {
@@ -67,8 +69,40 @@ ReducedRotor reduce_rotor(const RotorModel& model, const PreparedTables& tables,
   return rotor;
 }
 
+ReducedRotor reduce_rotor(const RotorModel& model, const PreparedTables& tables, ElementModel element_model,
+                          const SpeedTables& speed_tables) {
+  ReducedRotor rotor = reduce_rotor(model, tables, element_model);
+  if (speed_tables.empty()) return rotor;
+  // The supports at a speed come from the whole assembly of the model at that
+  // speed, the one the forced response solves; its difference from the
+  // reduced C and K is added, so that changes made to the reduced rotor (a
+  // cross coupling) stay, and a table equal to the fixed values adds zeros.
+  struct Reference {
+    RotorModel model;
+    SpeedTables speed_tables;
+    int mband;
+    ElementModel element_model;
+    std::vector<int> reduced;
+    RealBand damping;
+    RealBand stiffness;
+  };
+  const auto reference = std::make_shared<const Reference>(
+      Reference{model, speed_tables, tables.mband, element_model, rotor.reduced, rotor.damping, rotor.stiffness});
+  rotor.support_change = [reference](double omega, RealBand& damping, RealBand& stiffness) {
+    const Reference& r = *reference;
+    const RotorBands bands =
+        assemble_rotor_bands(model_at_speed(r.model, r.speed_tables, rpm_of(omega)), r.mband, r.element_model);
+    const RealBand c = reduced_band(bands.damping, r.reduced, r.damping.n);
+    const RealBand k = reduced_band(bands.stiffness, r.reduced, r.stiffness.n);
+    for (std::size_t i = 0; i < c.a.size(); ++i) damping.a[i] += c.a[i] - r.damping.a[i];
+    for (std::size_t i = 0; i < k.a.size(); ++i) stiffness.a[i] += k.a[i] - r.stiffness.a[i];
+  };
+  return rotor;
+}
+
 QuadraticProblem problem_at(const ReducedRotor& rotor, double omega) {
   QuadraticProblem p{rotor.mass, rotor.damping, rotor.stiffness};
+  if (rotor.support_change) rotor.support_change(omega, p.damping, p.stiffness);
   for (std::size_t i = 0; i < p.damping.a.size(); ++i) p.damping.a[i] += omega * rotor.gyroscopic.a[i];
   return p;
 }

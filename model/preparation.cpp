@@ -16,6 +16,8 @@ double angular_speed(double rpm) {
   return (rpm * kPiSingle) * kOneThirtieth;
 }
 
+double rpm_of(double omega) { return omega * 30.0 / kPiSingle; }
+
 Array1<int> fixed_degrees_of_freedom(const RotorModel& m) {
   const int listed = 6 * m.nbear + 4 * m.nseal;
   Array1<int> nok(listed);

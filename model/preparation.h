@@ -9,6 +9,9 @@ namespace kormal {
 // omega = (rpm * pi_single) * (1/30): pi rounded to single precision and widened.
 double angular_speed(double rpm);
 
+// The speed in rpm of an angular speed, the inverse of angular_speed.
+double rpm_of(double omega);
+
 // Fixed degrees of freedom: all four of every ground node (nf(i,2), nu(i,2)),
 // the two rotations of every bearing housing (nl(i,2)); sorted, with a degree
 // of freedom named by two items (a shared ground or housing) kept once.

@@ -13,6 +13,8 @@
 #include "modal/speed_scan.h"
 #include "modal/stability.h"
 #include "model/preparation.h"
+#include "model/speed_coefficients.h"
+#include "tests/support/jeffcott.h"
 
 namespace kormal::modal {
 namespace {
@@ -378,6 +380,49 @@ TEST(ModalRotor, DenseAndArnoldiSolversAgree) {
     EXPECT_NEAR(arnoldi.modes[j].lambda.real(), dense.modes[j].lambda.real(), 1e-7 * std::abs(dense.modes[j].lambda));
     EXPECT_NEAR(arnoldi.modes[j].lambda.imag(), dense.modes[j].lambda.imag(), 1e-7 * std::abs(dense.modes[j].lambda));
     EXPECT_EQ(arnoldi.modes[j].kind, dense.modes[j].kind) << j;
+  }
+}
+
+// A Jeffcott rotor on oil films of stiffness k_b from a speed table (the
+// fixed coefficients of the model are far stiffer and must not count): at the
+// disk k_eff = 1 / (1/k_s + 1/(2 k_b)), undamped and without tilt of the disk,
+// so a critical speed is a root of Omega = sqrt(k_eff(k_b(Omega)) / M), found
+// here by bisection on the closed form.
+TEST(ModalRotor, CriticalSpeedOnFilmsWhoseStiffnessChangesWithSpeed) {
+  using J = kormal::testing::Jeffcott;
+  const double ks = J::stiffness(), mass = J::disk_mass();
+  const auto natural = [&](double kb) { return std::sqrt(1.0 / (1.0 / ks + 1.0 / (2.0 * kb)) / mass); };
+  const auto rpm = [](double omega) { return omega * 30.0 / kPi; };
+  struct Case {
+    double k3000, k4000;  // k_b at 3000 and 4000 rpm, linear in between
+  };
+  for (const Case& t : {Case{ks, ks}, Case{ks, 2.0 * ks}, Case{2.0 * ks, 0.5 * ks}}) {
+    SCOPED_TRACE(t.k4000 / ks);
+    const auto kb_at = [&](double omega) { return t.k3000 + (t.k4000 - t.k3000) * (rpm(omega) - 3000.0) / 1000.0; };
+    double lo = 3000.0 * kPi / 30.0, hi = 4000.0 * kPi / 30.0;
+    for (int i = 0; i < 60; ++i) {
+      const double mid = 0.5 * (lo + hi);
+      (mid - natural(kb_at(mid)) < 0.0 ? lo : hi) = mid;
+    }
+    const double expected = 0.5 * (lo + hi);
+
+    const RotorModel model = J::model(3500.0, 0.0);
+    SpeedTables tables;
+    tables.films = CoefficientTable{"dan/j.gabv", 2, {3000.0, 4000.0}, {}};
+    for (double k : {t.k3000, t.k4000}) {
+      for (int bearing = 0; bearing < 2; ++bearing) {
+        tables.films->values.insert(tables.films->values.end(), {-k, 0.0, 0.0, -k, 0.0, 0.0, 0.0, 0.0});
+      }
+    }
+    const ReducedRotor rotor = reduce_rotor(model, prepare(model), ElementModel::legacy, tables);
+    ModalSettings settings;
+    settings.count = 2;
+    std::vector<double> speeds;
+    for (double n = 3000.0; n <= 4000.0; n += 100.0) speeds.push_back(n);
+    const std::vector<SpeedModes> scan = scan_speeds(rotor, speeds, angular_speed, settings, 2);
+    const std::vector<CriticalSpeed> critical = critical_speeds(rotor, scan, settings, 2);
+    ASSERT_FALSE(critical.empty());
+    for (const CriticalSpeed& c : critical) EXPECT_NEAR(c.omega, expected, 1e-6 * expected);
   }
 }
 

@@ -139,6 +139,35 @@ TEST(ModalTool, RefusesArgumentsItCannotUse) {
   }
 }
 
+// A table of oil-film coefficients equal to the fixed ones at every speed
+// gives the same files byte for byte (the stability scan included); a table
+// that does not reach every speed says so once, naming the file.
+TEST(ModalTool, ConstantCoefficientTableChangesNothing) {
+  const auto modal_files = [](const std::vector<std::string>& table_speeds) {
+    ScratchCase c("modal-table");
+    c.copy_inputs_from(kExample);
+    if (!table_speeds.empty()) {
+      std::string text;
+      for (int i = 0; i < 9; ++i) text += "header\n";
+      text += std::to_string(table_speeds.size()) + "\n";
+      for (const std::string& n : table_speeds) {
+        text += n + " -2.0e8 -5.0e7 4.0e7 -3.0e8 -2.5e5 -2.0e4 -2.0e4 -3.0e5\n";
+        text += "     -2.4e8 -6.0e7 5.0e7 -3.5e8 -2.8e5 -2.2e4 -2.2e4 -3.3e5\n";
+      }
+      c.write_input("rotor001.gabv", text);
+    }
+    EXPECT_EQ(c.run(KORMAL_MODAL_EXE, "--rpm 4000:8000:1000 --stability 12 --jobs 2"), 0) << c.errors();
+    return std::make_pair(c.results(), c.errors());
+  };
+  const auto [plain, plain_errors] = modal_files({});
+  const auto [tabled, tabled_errors] = modal_files({"1000", "6000", "9000"});
+  ASSERT_TRUE(plain.count("rotor001.stability.csv"));
+  EXPECT_EQ(tabled, plain);
+  EXPECT_EQ(tabled_errors.find("warning"), std::string::npos) << tabled_errors;
+  const auto [short_table, warning] = modal_files({"6000", "9000"});
+  EXPECT_NE(warning.find("warning: dan/rotor001.gabv does not cover"), std::string::npos) << warning;
+}
+
 // While another run holds wyn/ the modal analysis writes nothing and says why.
 TEST(ModalTool, RefusedWhileAnotherRunHoldsTheDirectory) {
   ScratchCase c("modal-locked");

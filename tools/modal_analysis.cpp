@@ -8,9 +8,9 @@ namespace kormal::tools {
 
 ModalAnalysis analyse_modes(const RotorModel& model, const std::vector<double>& rpm,
                             const modal::ModalSettings& settings, int jobs, ElementModel element_model,
-                            const modal::ScanProgress& progress) {
+                            const modal::ScanProgress& progress, const SpeedTables& speed_tables) {
   ModalAnalysis out;
-  out.rotor = modal::reduce_rotor(model, prepare(model), element_model);
+  out.rotor = modal::reduce_rotor(model, prepare(model), element_model, speed_tables);
   out.scan = modal::scan_speeds(out.rotor, rpm, angular_speed, settings, jobs, progress);
   for (const modal::SpeedModes& s : out.scan) {
     if (s.status != modal::EigenStatus::ok) {

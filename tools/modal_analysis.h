@@ -10,6 +10,7 @@
 #include "modal/reduced_rotor.h"
 #include "modal/speed_scan.h"
 #include "model/model.h"
+#include "model/speed_coefficients.h"
 
 namespace kormal::tools {
 
@@ -19,10 +20,11 @@ struct ModalAnalysis {
   std::vector<modal::CriticalSpeed> critical; // ascending speed
 };
 
-// Solves the modes at every speed [rpm] on `jobs` threads. A speed whose
+// Solves the modes at every speed [rpm] on `jobs` threads, the supports at
+// each speed from the coefficient tables when given. A speed whose
 // eigenproblem fails throws SolverFailure naming the speed and the cause.
 ModalAnalysis analyse_modes(const RotorModel& model, const std::vector<double>& rpm,
                             const modal::ModalSettings& settings, int jobs, ElementModel element_model,
-                            const modal::ScanProgress& progress = {});
+                            const modal::ScanProgress& progress = {}, const SpeedTables& speed_tables = {});
 
 }  // namespace kormal::tools

@@ -18,8 +18,6 @@ std::string modal_path(const std::string& job_name, const char* extension) {
   return result_path(job_name, extension);
 }
 
-double rpm_of(double omega) { return omega * 30.0 / kPiSingle; }
-
 std::string table_number(double value) {
   if (std::isinf(value)) return value > 0.0 ? "inf" : "-inf";
   return number_shortest(value);

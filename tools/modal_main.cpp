@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -25,6 +26,7 @@
 #include "modal/ucs_map.h"
 #include "model/preparation.h"
 #include "model/read_case.h"
+#include "model/speed_coefficients.h"
 #include "textio/directory_lock.h"
 #include "textio/text_file.h"
 #include "tools/csv.h"
@@ -138,6 +140,21 @@ void write_stability(const std::string& name, const modal::ReducedRotor& rotor, 
   }
 }
 
+// Tables of support coefficients hold their end values beyond their speeds.
+void warn_tables_not_covering(const SpeedTables& tables, const std::vector<double>& speeds,
+                              std::optional<double> stability_rpm) {
+  double lo = *std::min_element(speeds.begin(), speeds.end());
+  double hi = *std::max_element(speeds.begin(), speeds.end());
+  if (stability_rpm) {
+    lo = std::min(lo, *stability_rpm);
+    hi = std::max(hi, *stability_rpm);
+  }
+  for (const std::string& path : tables_not_covering(tables, lo, hi)) {
+    std::fprintf(stderr, "%s: warning: %s does not cover every speed of the analysis; its end values hold beyond it\n",
+                 kProgram, path.c_str());
+  }
+}
+
 int run(const ModalOptions& options) {
   const std::string name = read_job_name();
   const RotorModel model = read_case(name);
@@ -151,7 +168,10 @@ int run(const ModalOptions& options) {
 
   // Not while kormalw, a sweep or the plots use wyn/.
   const DirectoryLock lock = DirectoryLock::take("wyn", modal_path(name, ".modes.csv"));
-  const ModalAnalysis analysis = analyse_modes(model, speeds, settings, jobs, options.element_model, report_progress);
+  const SpeedTables speed_tables = read_speed_tables(name, model);
+  warn_tables_not_covering(speed_tables, speeds, options.stability_node ? std::optional<double>(model.rpm) : std::nullopt);
+  const ModalAnalysis analysis =
+      analyse_modes(model, speeds, settings, jobs, options.element_model, report_progress, speed_tables);
   const modal::ReducedRotor& rotor = analysis.rotor;
   const std::vector<modal::SpeedModes>& scan = analysis.scan;
   const std::vector<modal::CriticalSpeed>& critical = analysis.critical;
