@@ -4,6 +4,8 @@
 #include <cmath>
 #include <cstddef>
 
+#include "modal/mode_tracking.h"
+
 namespace kormal::modal {
 
 bool is_elastic(const Mode& m) {
@@ -55,42 +57,56 @@ std::optional<CriticalSpeed> refine_crossing(const ReducedRotor& rotor, const Mo
 
 std::vector<CriticalSpeed> critical_speeds(const ReducedRotor& rotor, const std::vector<SpeedModes>& scan,
                                            const ModalSettings& settings, int jobs) {
+  // A crossing of the 1x line between two speeds by one branch of the
+  // tracked modes (not by one row: rows exchange modes where frequencies cross).
   struct Bracket {
     int row;
     const SpeedModes* lo;
     const SpeedModes* hi;
+    const Mode* mode_lo;
+    const Mode* mode_hi;
   };
+  const std::vector<std::vector<int>> branch = track_modes(scan);
   std::vector<Bracket> brackets;
   for (std::size_t s = 0; s + 1 < scan.size(); ++s) {
     const SpeedModes& a = scan[s];
     const SpeedModes& b = scan[s + 1];
     if (a.status != EigenStatus::ok || b.status != EigenStatus::ok) continue;
-    const std::size_t rows = std::min(a.result.modes.size(), b.result.modes.size());
-    for (std::size_t j = 0; j < rows; ++j) {
+    for (std::size_t j = 0; j < a.result.modes.size(); ++j) {
+      const auto k = std::find(branch[s + 1].begin(), branch[s + 1].end(), branch[s][j]);
+      if (k == branch[s + 1].end()) continue;
       const Mode& ma = a.result.modes[j];
-      const Mode& mb = b.result.modes[j];
+      const Mode& mb = b.result.modes[static_cast<std::size_t>(k - branch[s + 1].begin())];
       if (!is_elastic(ma) || !is_elastic(mb)) continue;
       const double ha = ma.frequency - a.omega;
       const double hb = mb.frequency - b.omega;
-      if ((ha > 0.0) != (hb > 0.0)) brackets.push_back(Bracket{static_cast<int>(j) + 1, &a, &b});
+      if ((ha > 0.0) != (hb > 0.0)) brackets.push_back(Bracket{static_cast<int>(j) + 1, &a, &b, &ma, &mb});
     }
   }
 
   std::vector<std::optional<CriticalSpeed>> found(brackets.size());
   parallel_for(brackets.size(), jobs, [&](std::size_t i) {
     const Bracket& br = brackets[i];
-    const double f0 = br.lo->result.modes[static_cast<std::size_t>(br.row - 1)].frequency;
-    const double f1 = br.hi->result.modes[static_cast<std::size_t>(br.row - 1)].frequency;
     const double w0 = br.lo->omega;
     const double w1 = br.hi->omega;
-    // The mode followed is the one nearest the straight line between the
-    // frequencies at the two scan speeds.
+    const Mode* lo = br.mode_lo;
+    const Mode* hi = br.mode_hi;
+    // At a speed in between, the mode most like the branch's mode at the
+    // nearer end, the one nearest the straight line between the two
+    // frequencies among shapes equally alike.
     const TrackedMode track = [=](const SpeedModes& s) -> std::optional<Mode> {
-      const double predicted = f0 + (f1 - f0) * (s.omega - w0) / (w1 - w0);
+      const double t = (s.omega - w0) / (w1 - w0);
+      const double predicted = lo->frequency + (hi->frequency - lo->frequency) * t;
+      const Mode& reference = t < 0.5 ? *lo : *hi;
       std::optional<Mode> best;
+      MatchQuality best_quality;
       for (const Mode& m : s.result.modes) {
         if (!is_elastic(m)) continue;
-        if (!best || std::fabs(m.frequency - predicted) < std::fabs(best->frequency - predicted)) best = m;
+        const MatchQuality q{modal_assurance(reference.shape, m.shape), std::fabs(m.frequency - predicted)};
+        if (!best || better_match(q, best_quality)) {
+          best = m;
+          best_quality = q;
+        }
       }
       return best;
     };

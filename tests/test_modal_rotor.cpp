@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "modal/critical_speeds.h"
+#include "modal/mode_tracking.h"
 #include "modal/reduced_rotor.h"
 #include "modal/speed_scan.h"
 #include "modal/stability.h"
@@ -423,6 +424,116 @@ TEST(ModalRotor, CriticalSpeedOnFilmsWhoseStiffnessChangesWithSpeed) {
     const std::vector<CriticalSpeed> critical = critical_speeds(rotor, scan, settings, 2);
     ASSERT_FALSE(critical.empty());
     for (const CriticalSpeed& c : critical) EXPECT_NEAR(c.omega, expected, 1e-6 * expected);
+  }
+}
+
+// The modes of a scan joined into branches: the mode of `row` at speed `s`
+// followed to every other speed (nullptr where its branch is absent).
+std::vector<const Mode*> branch_of(const std::vector<SpeedModes>& scan, std::size_t s, std::size_t row) {
+  const std::vector<std::vector<int>> branch = track_modes(scan);
+  std::vector<const Mode*> out(scan.size(), nullptr);
+  for (std::size_t t = 0; t < scan.size(); ++t) {
+    for (std::size_t j = 0; j < branch[t].size(); ++j) {
+      if (branch[t][j] == branch[s][row]) out[t] = &scan[t].result.modes[j];
+    }
+  }
+  return out;
+}
+
+// Two separate gyroscopic pairs like the one above on nodes 1 and 2, k1 < k2:
+// the forward branch of node 1, w = (g Omega + r1) / 2m, rises through the
+// backward branch of node 2, w = (-g Omega + r2) / 2m (r_i = sqrt(g^2 Omega^2
+// + 4 m k_i)), near Omega = 1200 rad/s, where they exchange rows. Followed by
+// shape, every branch keeps its node and its whirl, and its frequencies and
+// its crossing of the 1x line, sqrt(k_i / (m -+ g)), are the closed form's.
+TEST(ModeTracking, BranchesKeepTheirShapesWhereFrequenciesCross) {
+  const double m = 2.0, g = 1.0, k[2] = {8.0e5, 3.2e6};
+  ReducedRotor r;
+  r.mass = r.damping = r.gyroscopic = r.stiffness = RealBand(4, 1);
+  for (int node = 0; node < 2; ++node) {
+    const int x = 2 * node, y = 2 * node + 1;
+    r.mass.ref(x, x) = r.mass.ref(y, y) = m;
+    r.stiffness.ref(x, x) = r.stiffness.ref(y, y) = k[node];
+    r.gyroscopic.ref(x, y) = g;
+    r.gyroscopic.ref(y, x) = -g;
+    r.shaft_dofs.push_back(NodeDofs{x, -1, y, -1});
+  }
+  r.reduced = {-1, 0, -1, 1, -1, 2, -1, 3, -1};
+  r.shaft_nodes = {1, 2};
+  ModalSettings settings;
+  settings.count = 4;
+  settings.solver = SolverChoice::dense;
+  std::vector<double> speeds;  // [rad/s]
+  for (double w = 0.0; w <= 2000.0; w += 250.0) speeds.push_back(w);
+  const std::vector<SpeedModes> scan = scan_speeds(r, speeds, +[](double w) { return w; }, settings, 2);
+  // The rows exchange modes between 1000 and 1500 rad/s: row 2 is node 1's forward whirl, then node 2's backward.
+  ASSERT_EQ(scan[4].result.modes.size(), 4u);
+  ASSERT_EQ(scan[6].result.modes.size(), 4u);
+  EXPECT_GT(std::abs(scan[4].result.modes[1].shape[0]), 0.5);
+  EXPECT_GT(std::abs(scan[6].result.modes[1].shape[2]), 0.5);
+
+  const auto node_of = [](const Mode& mode) {
+    return std::norm(mode.shape[0]) + std::norm(mode.shape[1]) > std::norm(mode.shape[2]) + std::norm(mode.shape[3]) ? 0 : 1;
+  };
+  const std::vector<SpeedModes>::size_type last = scan.size() - 1;
+  for (std::size_t row = 0; row < 4; ++row) {
+    const std::vector<const Mode*> branch = branch_of(scan, last, row);
+    const int node = node_of(*branch[last]);
+    const ModeKind kind = branch[last]->kind;
+    const double sense = kind == ModeKind::forward ? 1.0 : -1.0;
+    for (std::size_t t = 0; t < scan.size(); ++t) {
+      SCOPED_TRACE(::testing::Message() << "row " << row << " at " << speeds[t] << " rad/s");
+      ASSERT_NE(branch[t], nullptr);
+      EXPECT_EQ(node_of(*branch[t]), node);
+      if (t > 0) {
+        EXPECT_EQ(branch[t]->kind, kind);
+      }
+      const double w = speeds[t];
+      const double expected = (sense * g * w + std::sqrt(g * g * w * w + 4.0 * m * k[node])) / (2.0 * m);
+      EXPECT_NEAR(branch[t]->frequency, expected, 1e-9 * expected);
+    }
+  }
+
+  const std::vector<CriticalSpeed> critical = critical_speeds(r, scan, settings, 2);
+  ASSERT_EQ(critical.size(), 4u);
+  const struct {
+    double omega;
+    ModeKind kind;
+  } expected[] = {{std::sqrt(k[0] / (m + g)), ModeKind::backward},
+                  {std::sqrt(k[0] / (m - g)), ModeKind::forward},
+                  {std::sqrt(k[1] / (m + g)), ModeKind::backward},
+                  {std::sqrt(k[1] / (m - g)), ModeKind::forward}};
+  for (std::size_t i = 0; i < 4; ++i) {
+    EXPECT_NEAR(critical[i].omega, expected[i].omega, 1e-8 * expected[i].omega) << i;
+    EXPECT_EQ(critical[i].at.kind, expected[i].kind) << i;
+  }
+}
+
+// The overhung disk of the textbook element model: from the double frequency
+// at rest the forward branch rises and the backward one falls, each followed
+// through the scan as the two-degree-of-freedom model's root of its sense.
+TEST(ModeTracking, OverhungDiskForwardAndBackwardBranchesSeparate) {
+  const ReducedRotor rotor = clamped_tip_disk(ElementModel::textbook);
+  ModalSettings settings;
+  settings.count = 4;
+  settings.solver = SolverChoice::dense;
+  const std::vector<double> speeds = {0.0, 100.0, 300.0, 600.0, 1000.0, 2000.0, 3000.0};
+  const std::vector<SpeedModes> scan = scan_speeds(rotor, speeds, +[](double w) { return w; }, settings, 2);
+  const std::size_t last = speeds.size() - 1;
+  for (const ModeKind kind : {ModeKind::forward, ModeKind::backward}) {
+    const auto& top = scan[last].result.modes;
+    const auto lowest = std::find_if(top.begin(), top.end(), [&](const Mode& m) { return m.kind == kind; });
+    ASSERT_NE(lowest, top.end());
+    const std::vector<const Mode*> branch = branch_of(scan, last, static_cast<std::size_t>(lowest - top.begin()));
+    for (std::size_t t = 0; t < speeds.size(); ++t) {
+      SCOPED_TRACE(::testing::Message() << kind_text(kind) << " at " << speeds[t] << " rad/s");
+      ASSERT_NE(branch[t], nullptr);
+      if (t > 0) {
+        EXPECT_EQ(branch[t]->kind, kind);
+      }
+      const double expected = textbook_tip_root(speeds[t], kind == ModeKind::forward ? 1 : -1);
+      EXPECT_NEAR(branch[t]->frequency, expected, 1e-7 * expected);
+    }
   }
 }
 

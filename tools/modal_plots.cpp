@@ -6,6 +6,7 @@
 #include <limits>
 
 #include "base/constants.h"
+#include "modal/mode_tracking.h"
 #include "tools/csv.h"
 #include "tools/modal_files.h"
 #include "tools/svg.h"
@@ -78,9 +79,7 @@ std::string campbell_svg(const std::string& title, const std::vector<modal::Spee
   svg.text({15, 25}, title, "title");
   if (scan.empty()) return svg.finish();
   double rpm_lo = scan.front().rpm, rpm_hi = scan.back().rpm, f_hi = 0.0;
-  std::size_t rows = 0;
   for (const modal::SpeedModes& s : scan) {
-    rows = std::max(rows, s.result.modes.size());
     for (const modal::Mode& m : s.result.modes) f_hi = std::max(f_hi, hz(m.frequency));
   }
   if (!(rpm_hi > rpm_lo)) rpm_hi = rpm_lo + 1.0;
@@ -93,17 +92,24 @@ std::string campbell_svg(const std::string& title, const std::vector<modal::Spee
   const double x_end = std::min(f.x1, f.y1 * 60.0);
   svg.line(f.map(f.x0, f.x0 / 60.0), f.map(x_end, x_end / 60.0), "sync");
 
-  for (std::size_t j = 0; j < rows; ++j) {
-    for (std::size_t s = 0; s + 1 < scan.size(); ++s) {
-      const auto& a = scan[s].result.modes;
-      const auto& b = scan[s + 1].result.modes;
-      if (j >= a.size() || j >= b.size()) continue;
-      if (!modal::is_elastic(a[j]) || !modal::is_elastic(b[j])) continue;
-      svg.line(f.map(scan[s].rpm, hz(a[j].frequency)), f.map(scan[s + 1].rpm, hz(b[j].frequency)),
+  // Each mode joined to the one it continues at the next speed (followed by
+  // shape, so that branches crossing each other stay apart).
+  const std::vector<std::vector<int>> branch = modal::track_modes(scan);
+  for (std::size_t s = 0; s + 1 < scan.size(); ++s) {
+    const auto& a = scan[s].result.modes;
+    const auto& b = scan[s + 1].result.modes;
+    for (std::size_t j = 0; j < a.size(); ++j) {
+      const auto k = std::find(branch[s + 1].begin(), branch[s + 1].end(), branch[s][j]);
+      if (k == branch[s + 1].end()) continue;
+      const modal::Mode& next = b[static_cast<std::size_t>(k - branch[s + 1].begin())];
+      if (!modal::is_elastic(a[j]) || !modal::is_elastic(next)) continue;
+      svg.line(f.map(scan[s].rpm, hz(a[j].frequency)), f.map(scan[s + 1].rpm, hz(next.frequency)),
                classes(whirl_class(a[j].kind), damping_class(a[j].log_dec)));
     }
-    if (scan.size() == 1 && j < scan[0].result.modes.size() && modal::is_elastic(scan[0].result.modes[j])) {
-      const modal::Mode& m = scan[0].result.modes[j];
+  }
+  if (scan.size() == 1) {
+    for (const modal::Mode& m : scan[0].result.modes) {
+      if (!modal::is_elastic(m)) continue;
       svg.circle(f.map(scan[0].rpm, hz(m.frequency)), 3, classes(whirl_class(m.kind), damping_class(m.log_dec)));
     }
   }

@@ -12,7 +12,8 @@
 
 namespace kormal::tools {
 
-// Damped natural frequency against speed for every mode row, drawn by whirl
+// Damped natural frequency against speed for every mode, followed from speed
+// to speed by its shape (modal/mode_tracking.h), drawn by whirl
 // (solid forward, dashed backward, dotted mixed) and coloured by logarithmic
 // decrement; the 1x line and the critical speeds marked and listed.
 std::string campbell_svg(const std::string& title, const std::vector<modal::SpeedModes>& scan,
