@@ -39,6 +39,8 @@ modal::ReducedRotor generated_rotor(int nelem, double& omega) {
   // One rotor meshed ever finer: its lowest modes, and with them the number
   // of Arnoldi iterations, stay the same while the model grows.
   shape.shaft_length = 10.0;
+  shape.disk_every = nelem / 20;  // 20 disks and 100 seals whatever the mesh
+  shape.seal_every = nelem / 100;
   std::string name = "n";
   name.append(std::to_string(nelem));
   const fs::path dir = scratch.root() / name;
@@ -72,6 +74,7 @@ void BM_FirstTenModesArnoldi(benchmark::State& state) {
   settings.solver = modal::SolverChoice::arnoldi;
   settings.count = 10;
   double best = 1e300;
+  int operations = 0;
   for (auto _ : state) {
     const auto t0 = std::chrono::steady_clock::now();
     modal::ModalResult result;
@@ -80,12 +83,14 @@ void BM_FirstTenModesArnoldi(benchmark::State& state) {
       return;
     }
     benchmark::DoNotOptimize(result.modes.data());
+    operations = result.operations;
     best = std::min(best, std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count());
   }
   seconds_per_size()[nelem] = best;
   const double n = problem.size();
   const double complex_band_mb = n * (2.0 * problem.stiffness.m + 1.0) * 16.0 / 1048576.0;
   state.counters["nfree"] = n;
+  state.counters["operations"] = operations;
   state.counters["P_band_MB"] = complex_band_mb;
   state.counters["peak_RSS_MB"] = peak_rss_mb();
   state.counters["RSS_per_P_band"] = peak_rss_mb() / complex_band_mb;

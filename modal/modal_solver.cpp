@@ -30,6 +30,7 @@ EigenStatus solve_modes(const QuadraticProblem& problem, const std::vector<NodeD
   result.modes = mode_table(eigen, shaft_nodes, selection);
   result.infinite = eigen.infinite;
   result.dense = dense;
+  result.operations = eigen.operations;
   return EigenStatus::ok;
 }
 

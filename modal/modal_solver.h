@@ -24,6 +24,7 @@ struct ModalResult {
   std::vector<Mode> modes;
   int infinite = 0;   // eigenvalues at infinity left out
   bool dense = false; // which solver ran
+  int operations = 0; // applications of the iteration's operator (one band solve each)
 };
 
 EigenStatus solve_modes(const QuadraticProblem& problem, const std::vector<NodeDofs>& shaft_nodes,

@@ -31,6 +31,7 @@ struct Eigenpair {
 struct EigenResult {
   std::vector<Eigenpair> pairs;  // one of each conjugate pair (Im lambda >= 0)
   int infinite = 0;              // eigenvalues at infinity (massless degrees of freedom)
+  int operations = 0;            // applications of the iteration's operator (0 for the dense solver)
 };
 
 enum class EigenStatus {

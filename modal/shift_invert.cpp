@@ -113,6 +113,7 @@ EigenStatus solve_shift_invert(const QuadraticProblem& problem, const ShiftInver
     result.pairs.push_back(std::move(e));
   }
   result.infinite = infinite_eigenvalue_count(problem);
+  result.operations = static_cast<int>(eigs.num_operations());
   return EigenStatus::ok;
 }
 
