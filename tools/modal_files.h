@@ -24,6 +24,9 @@ namespace kormal::tools {
 
 std::string modal_path(const std::string& job_name, const char* extension);
 
+// Speeds in rpm from angular speeds (model/preparation.h).
+using kormal::rpm_of;
+
 std::string modes_table(const std::vector<modal::SpeedModes>& scan);
 std::string critical_table(const std::vector<modal::CriticalSpeed>& critical);
 std::string shapes_table(const std::vector<modal::Mode>& modes, const modal::ReducedRotor& rotor,
