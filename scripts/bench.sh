@@ -6,7 +6,8 @@
 # peak memory), and a speed sweep on one thread and on every core. LAPACK,
 # Google Benchmark and GNU time are needed for the benchmarks only, never by
 # the program. `bash scripts/bench.sh runs` skips the solver and removal
-# benchmarks and measures the whole runs and the sweep only.
+# benchmarks and measures the whole runs and the sweep only; `bash
+# scripts/bench.sh sweep` measures the sweep only.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
@@ -26,7 +27,7 @@ cmake -S . -B build-bench -DCMAKE_BUILD_TYPE=Release -DKORMAL_BENCH=ON -DKORMAL_
 cmake --build build-bench -j"$(nproc)" --target kormalw kormalw-sweep kormal-gencase kormal-bound \
   bench_cband bench_boundary bench_run
 
-if [ "${1:-}" != runs ]; then
+if [ "${1:-}" != runs ] && [ "${1:-}" != sweep ]; then
 echo "== band solver against zgbsv (median of 5)"
 build-bench/bench/bench_cband --benchmark_repetitions=5 --benchmark_report_aggregates_only=true \
   --benchmark_min_time=0.2 2>&1 | grep -E 'Benchmark|median'
@@ -55,6 +56,7 @@ best_of_3() {
   done
 }
 
+if [ "${1:-}" != sweep ]; then
 # The lower bound (kormal-bound): the elimination's flops at the rate of its
 # inner update without fused multiply-add, the upper factor paged in, written
 # and read once, the result files written and the input read.
@@ -74,15 +76,26 @@ for n in 10000 100000 200000 1000000; do
 done
 awk -v a="${seconds[100000]}" -v b="${seconds[200000]}" 'BEGIN { printf "time at 200 000 / time at 100 000: %.2f\n", b / a }'
 
-echo "== sweep of 20 000 elements over 200 speeds (best of 3)"
+fi
+
+# The whole sweep: the grid of 200 speeds and the review of its peaks (every
+# peak of every listed node and bearing refined by further solves), against
+# the 18.6 s that the grid alone took on one core before the threads.
+baseline=18.6
+echo "== sweep of 20 000 elements over 200 speeds with the review of its peaks (best of 3)"
+echo "load average before: $(cut -d' ' -f1-3 /proc/loadavg)"
 build-bench/bench/kormal-gencase "$scratch/s" 20000 >/dev/null
 best_of_3 "$scratch/s" "$sweep" --rpm 100:20000:100 --jobs 1
 one="$best"
 mkdir -p "$scratch/one"
 cp "$scratch"/s/wyn/* "$scratch/one/"
+peaks="$(grep -c ',critical speed,' "$scratch"/s/wyn/*.sweep.summary.csv || true)"
 cores="$(nproc)"
 best_of_3 "$scratch/s" "$sweep" --rpm 100:20000:100 --jobs "$cores"
 same="files identical"
 diff -r -q "$scratch/one" "$scratch/s/wyn" >/dev/null || same="FILES DIFFER"
-awk -v a="$one" -v b="$best" -v c="$cores" -v same="$same" \
-  'BEGIN { printf "1 thread %.2f s, %d threads %.2f s: speed-up %.1f, %s\n", a, c, b, a / b, same }'
+awk -v a="$one" -v b="$best" -v c="$cores" -v same="$same" -v base="$baseline" -v peaks="$peaks" \
+  'BEGIN { printf "whole sweep (%d peaks reviewed): 1 thread %.2f s, %d threads %.2f s: speed-up %.1f, %s; " \
+             "%.1f s one-core baseline / 1 thread %.1f, / %d threads %.1f\n",
+             peaks, a, c, b, a / b, same, base, base / a, c, base / b }'
+echo "load average after: $(cut -d' ' -f1-3 /proc/loadavg)"
