@@ -686,8 +686,9 @@ TEST(SweepProgram, ExitStatusAndMessages) {
   }
 }
 
-// Every file of a sweep, the log included, is the same byte for byte whether
-// the speeds are solved by one thread or shared among several.
+// Every file of a sweep, the log and the summary of the refined peaks
+// included, is the same byte for byte whether the speeds and the peaks are
+// solved by one thread or shared among several.
 TEST(SweepProgram, FilesDoNotDependOnTheNumberOfThreads) {
   std::map<std::string, std::string> one_thread;
   for (const char* jobs : {"1", "3", "8"}) {
@@ -698,6 +699,13 @@ TEST(SweepProgram, FilesDoNotDependOnTheNumberOfThreads) {
     ASSERT_EQ(files.count("train   .sweep.log"), 1u);
     if (one_thread.empty()) {
       one_thread = files;
+      // Several peaks refined off the grid of 250 rpm steps.
+      int refined = 0;
+      for (const std::string& line : split_lines(files.at("train   .sweep.summary.csv"))) {
+        const std::vector<std::string_view> f = csv_fields(line);
+        if (f.size() > 2 && f[1] == "critical speed") refined += std::fmod(std::stod(std::string(f[2])), 250.0) != 0.0;
+      }
+      EXPECT_GE(refined, 5);
       continue;
     }
     EXPECT_EQ(files, one_thread) << jobs << " threads";
