@@ -122,9 +122,10 @@ def _jobs(jobs):
     return 0 if jobs is None else int(jobs)
 
 
-def _warn_not_covering(paths, what):
+def _warn_not_covering(paths, what, stacklevel=3):
     for path in paths:
-        warnings.warn(f"{path} does not cover every speed of the {what}; its end values hold beyond it", stacklevel=3)
+        warnings.warn(f"{path} does not cover every speed of the {what}; its end values hold beyond it",
+                      stacklevel=stacklevel)
 
 
 class Case:
@@ -290,7 +291,9 @@ class Case:
         """The N lowest modes at RPM (the case's own speed when None), as kormalw-modal
         finds them: damped natural frequency, damping ratio, logarithmic decrement,
         whirl, and the shapes. MAX_FREQUENCY [Hz] leaves out modes above it; MODEL
-        is the element model as for response(). Returns Modes(table, x, y, infinite)."""
+        is the element model as for response(). The supports take the values of the
+        case's tables against speed (a warning names a table that does not cover the
+        speeds). Returns Modes(table, x, y, infinite)."""
         rpm = self._model.rpm if rpm is None else float(rpm)
         result = self._modal([rpm], n, model, max_frequency, jobs)
         return Modes(_table(result["modes"]), result["x"], result["y"], result["infinite"])
@@ -308,8 +311,10 @@ class Case:
             raise ValueError(f"max_frequency must be a positive frequency in Hz, not {max_frequency!r}")
         if int(n) != n or n < 1:
             raise ValueError(f"n must be a whole number of modes, at least 1, not {n!r}")
-        return _core.modes(self._model, speeds, int(n), 0.0 if max_frequency is None else float(max_frequency),
-                           model, _jobs(jobs))
+        result = _core.modes(self._model, speeds, int(n), 0.0 if max_frequency is None else float(max_frequency),
+                             model, _jobs(jobs))
+        _warn_not_covering(result["tables_not_covering"], "analysis", stacklevel=4)
+        return result
 
     def __getattr__(self, name):
         if name in MODEL_FIELDS:

@@ -1,6 +1,7 @@
 // The modal analysis for Python: the modes at a list of speeds with their
 // shapes at every node, and the critical speeds between the speeds, solved as
-// kormalw-modal solves them, with the GIL released.
+// kormalw-modal solves them (supports from the case's coefficient tables at
+// every speed), with the GIL released.
 
 #include <pybind11/complex.h>
 #include <pybind11/numpy.h>
@@ -14,6 +15,7 @@
 
 #include "base/constants.h"
 #include "bindings.h"
+#include "model/preparation.h"
 #include "solve.h"
 #include "tools/modal_analysis.h"
 #include "tools/modal_files.h"
@@ -61,7 +63,7 @@ struct CriticalColumns {
   void add(const std::vector<modal::CriticalSpeed>& critical) {
     for (const modal::CriticalSpeed& c : critical) {
       mode.push_back(c.mode);
-      critical_rpm.push_back(tools::rpm_of(c.omega));
+      critical_rpm.push_back(rpm_of(c.omega));
       frequency_hz.push_back(hertz(c.at.frequency));
       log_dec.push_back(c.at.log_dec);
       whirl.emplace_back(modal::kind_text(c.at.kind));
@@ -110,7 +112,8 @@ void bind_modal(py::module_& m) {
         bool dense = false;
         {
           py::gil_scoped_release unlocked;
-          const tools::ModalAnalysis a = tools::analyse_modes(c->model, rpm, settings, thread_count(jobs), element_model);
+          const tools::ModalAnalysis a =
+              tools::analyse_modes(c->model, rpm, settings, thread_count(jobs), element_model, {}, c->tables);
           modes.add(a, nnode);
           critical.add(a.critical);
           infinite = a.scan.front().result.infinite;
@@ -128,6 +131,7 @@ void bind_modal(py::module_& m) {
         out["x"] = shapes(modes.x, nnode);
         out["y"] = shapes(modes.y, nnode);
         out["infinite"] = infinite;
+        out["tables_not_covering"] = py::cast(tables_not_covering(c->tables, rpm.front(), rpm.back()));
         out["solver"] = dense ? "dense" : "Arnoldi";
         return out;
       },

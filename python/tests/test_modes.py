@@ -1,57 +1,30 @@
 """case.modes and case.campbell: against the files of kormalw-modal and a closed form."""
 
-import csv
 import math
 import shutil
-import subprocess
 
 import numpy as np
 import pytest
 
 import kormal
+from tool_files import assert_equal_to_files, read_csv, run_tool
 from report_text import assert_printed
-
-
-def run_tool(program, directory, *options):
-    done = subprocess.run([str(program), *options], cwd=directory, capture_output=True, text=True, timeout=120)
-    assert done.returncode == 0, done.stderr
-    return directory / "wyn"
-
-
-def read_csv(path):
-    with open(path, newline="") as f:
-        return list(csv.DictReader(f))
 
 
 def test_campbell_of_the_example_equals_the_files_of_kormalw_modal(tool, example_dir, tmp_path):
     shutil.copytree(example_dir / "dan", tmp_path / "dan")
     (tmp_path / "wyn").mkdir()
-    wyn = run_tool(tool("kormalw-modal"), tmp_path, "--rpm", "1000:12000:500")
-    printed_modes = read_csv(wyn / "rotor001.modes.csv")
-    printed_critical = read_csv(wyn / "rotor001.critical.csv")
-    printed_shapes = read_csv(wyn / "rotor001.shapes.csv")
-
+    wyn, _ = run_tool(tool("kormalw-modal"), tmp_path, "--rpm", "1000:12000:500")
     case = kormal.Case.load(example_dir)
     modes, critical = case.campbell(np.arange(1000.0, 12001.0, 500.0))
-    assert len(modes) == len(printed_modes) == 23 * 10
-    for (_, row), printed in zip(modes.iterrows(), printed_modes):
-        assert row.rpm == float(printed["rpm"]) and row["mode"] == int(printed["mode"])
-        for column in ("frequency_hz", "damping_ratio", "log_dec"):
-            assert_printed(row[column], printed[column], f"{row.rpm} rpm, mode {row['mode']}, {column}")
-        assert row.whirl == printed["whirl"]
-    # The example's critical speeds lie where its response peaks (near 6 000 rpm).
-    assert len(critical) == len(printed_critical) and len(critical) >= 1
-    for (_, row), printed in zip(critical.iterrows(), printed_critical):
-        assert row["mode"] == int(printed["mode"]) and row.whirl == printed["whirl"]
-        for column in ("critical_rpm", "frequency_hz", "log_dec"):
-            assert_printed(row[column], printed[column], f"critical speed of mode {row['mode']}, {column}")
+    assert len(modes) == 23 * 10 and len(critical) >= 1
+    assert_equal_to_files(modes, critical, wyn, "rotor001")
 
     # The shapes at the first speed, read at the shaft nodes of the file.
     first = case.modes(1000.0)
-    pd_first = modes[modes.rpm == 1000.0].reset_index(drop=True)
-    assert first.table.equals(pd_first)
+    assert first.table.equals(modes[modes.rpm == 1000.0].reset_index(drop=True))
     assert first.x.shape == first.y.shape == (10, case.nnode)
-    for printed in printed_shapes:
+    for printed in read_csv(wyn / "rotor001.shapes.csv"):
         row, i = int(printed["mode"]) - 1, int(printed["node"]) - 1
         for value, column in ((first.x[row, i].real, "x_real"), (first.x[row, i].imag, "x_imag"),
                               (first.y[row, i].real, "y_real"), (first.y[row, i].imag, "y_imag")):

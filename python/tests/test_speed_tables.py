@@ -2,8 +2,6 @@
 used by case.sweep as kormalw-sweep uses them."""
 
 import csv
-import shutil
-import subprocess
 
 import numpy as np
 import pytest
@@ -12,6 +10,7 @@ import kormal
 from kormal.case_texts import FOUNDATION_COLUMNS
 from kormal.sample import two_bearing_rotor
 from report_text import assert_printed
+from tool_files import assert_equal_to_files, run_tool
 
 # The oil films of the example stiffening and losing damping with speed (README).
 FILMS = {
@@ -30,6 +29,10 @@ def foundations(tables, factor):
     return [[factor * b[c][k] for c in FOUNDATION_COLUMNS] for k in range(len(b["fkxx"]))]
 
 
+def without_tables(case):
+    return kormal.Case(**{k: v for k, v in case.tables().items() if not k.endswith("_table")})
+
+
 @pytest.fixture(scope="module")
 def example_with_tables(example_dir):
     args = kormal.Case.load(example_dir).tables()
@@ -41,10 +44,8 @@ def example_with_tables(example_dir):
 def test_sweep_with_tables_equals_kormalw_sweep(tool, example_with_tables, tmp_path):
     case = example_with_tables
     case.write(tmp_path)
-    done = subprocess.run([str(tool("kormalw-sweep")), "--rpm", "500:13000:500"], cwd=tmp_path,
-                          capture_output=True, text=True, timeout=120)
-    assert done.returncode == 0, done.stderr
-    assert "rotor001.gabv does not cover every speed" in done.stderr
+    _, stderr = run_tool(tool("kormalw-sweep"), tmp_path, "--rpm", "500:13000:500")
+    assert "rotor001.gabv does not cover every speed" in stderr
 
     with pytest.warns(UserWarning, match=r"rotor001\.gabv does not cover every speed") as caught:
         nodes = case.sweep(SPEEDS).nodes
@@ -61,8 +62,22 @@ def test_sweep_with_tables_equals_kormalw_sweep(tool, example_with_tables, tmp_p
                 assert_printed(row[name], text, f"node {node}, {row.rpm} rpm, {name}")
 
     # The tables matter: without them the example responds otherwise.
-    plain = kormal.Case(**{k: v for k, v in case.tables().items() if not k.endswith("_table")})
+    plain = without_tables(case)
     assert not np.allclose(plain.sweep(SPEEDS).nodes.major, nodes.major, rtol=1e-3)
+
+
+def test_campbell_with_tables_equals_kormalw_modal(tool, example_with_tables, tmp_path):
+    case = example_with_tables
+    case.write(tmp_path)
+    wyn, stderr = run_tool(tool("kormalw-modal"), tmp_path, "--rpm", "500:13000:500", "--modes", "6")
+    assert "rotor001.gabv does not cover every speed" in stderr
+    with pytest.warns(UserWarning, match=r"rotor001\.gabv does not cover every speed of the analysis"):
+        modes, critical = case.campbell(SPEEDS, n=6)
+    assert len(critical) >= 1
+    assert_equal_to_files(modes, critical, wyn, "rotor001")
+    # The tables matter: without them the modes are others.
+    plain = without_tables(case)
+    assert not np.allclose(plain.campbell(SPEEDS, n=6).modes.frequency_hz, modes.frequency_hz, rtol=1e-4)
 
 
 def test_tables_written_read_back_and_rebuilt(example_with_tables, tmp_path):
