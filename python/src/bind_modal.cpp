@@ -109,7 +109,6 @@ void bind_modal(py::module_& m) {
         ModeColumns modes;
         CriticalColumns critical;
         int infinite = 0;
-        bool dense = false;
         {
           py::gil_scoped_release unlocked;
           const tools::ModalAnalysis a =
@@ -117,7 +116,6 @@ void bind_modal(py::module_& m) {
           modes.add(a, nnode);
           critical.add(a.critical);
           infinite = a.scan.front().result.infinite;
-          dense = a.scan.front().result.dense;
         }
         py::dict out;
         out["modes"] = table(
@@ -132,7 +130,6 @@ void bind_modal(py::module_& m) {
         out["y"] = shapes(modes.y, nnode);
         out["infinite"] = infinite;
         out["tables_not_covering"] = py::cast(tables_not_covering(c->tables, rpm.front(), rpm.back()));
-        out["solver"] = dense ? "dense" : "Arnoldi";
         return out;
       },
       py::arg("model"), py::arg("rpm"), py::arg("count") = 10, py::arg("max_frequency_hz") = 0.0,
