@@ -107,14 +107,15 @@ void run_job(ElementModel element_model, const JobHooks& hooks) {
 
   // The band matrices depend on the node numbering: a node far from the one it
   // is joined to widens the band of the whole model.
-  require_solution_memory(model, tables, "plik " + input_path(name, ".wdy") + ": ");
+  const std::string memory_where = "plik " + input_path(name, ".wdy") + ": ";
+  require_solution_memory(model, tables, memory_where);
 
   SolutionVectors solution(model);
   BandSolveStatus status;
   {
     const SolveProgress progress(estimated_solve_seconds(tables.nfree, tables.mband), tables.nfree, tables.mband,
                                  stderr);
-    status = solve_forced_response(model, tables, solution, element_model);
+    status = solve_forced_response(model, tables, solution, element_model, memory_where);
   }
   if (!status.solved()) {
     write_solver_failure(status, files.console, files.log);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cassert>
+#include <cmath>
 #include <cstddef>
 
 #include "solver/fixed_dofs.h"
@@ -14,12 +15,22 @@ int window_rows(int mband) {
   return std::max(4, kValuesPerBand / mband);
 }
 
+double row_window_memory(const RotorModel& model, const PreparedTables& tables) {
+  const double rows = std::min(window_rows(tables.mband), model.ndof);
+  const double windows = std::ceil(model.ndof / rows);
+  // Shaft mass, stiffness and gyroscopic terms; disk mass and gyroscopic
+  // terms; five steps of every bearing; two of every seal.
+  const double items = 3.0 * model.nelem + 2.0 * model.ndisk + 5.0 * model.nbear + 2.0 * model.nseal;
+  return 3.0 * rows * tables.mband * 8.0 + 4.0 * tables.nfree +
+         (4.0 * items + windows) * sizeof(AssemblyWindows::Item) + (windows + 1.0) * sizeof(std::size_t);
+}
+
 DynamicStiffnessRows::DynamicStiffnessRows(const RotorModel& model, const PreparedTables& tables,
                                            double omega, RowWindowStorage& storage,
                                            int rows_per_window, ElementModel element_model)
     : model_(model), tables_(tables), omega_(omega), omega2_(omega * omega), s_(storage),
       element_model_(element_model), steps_(assembly_sequence(model, element_model)) {
-  const int rows = rows_per_window > 0 ? rows_per_window : window_rows(tables.mband);
+  const int rows = std::min(rows_per_window > 0 ? rows_per_window : window_rows(tables.mband), model.ndof);
   index_assembly_windows(model, steps_, rows, s_.windows);
   if (s_.mass.rows() != rows || s_.mass.mband() != tables.mband) {
     s_.mass = BandMatrix<double>(rows, tables.mband);

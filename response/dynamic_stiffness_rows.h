@@ -26,10 +26,16 @@ struct RowWindowStorage {
 // within a few hundred kilobytes.
 int window_rows(int mband);
 
+// Bytes of the row windows of a streamed solve at most: the three window
+// bands, the reduced rows' global numbers and the index of the items that
+// touch each window (an item's two nodes reach at most two windows each).
+double row_window_memory(const RotorModel& model, const PreparedTables& tables);
+
 class DynamicStiffnessRows : public BandRowSource {
  public:
   // Indexes the model's assembly into windows of rows_per_window rows (0:
-  // window_rows(mband)) in `storage`, whose memory is reused.
+  // window_rows(mband); never more than ndof) in `storage`, whose memory is
+  // reused.
   DynamicStiffnessRows(const RotorModel& model, const PreparedTables& tables, double omega,
                        RowWindowStorage& storage, int rows_per_window = 0,
                        ElementModel element_model = ElementModel::legacy);

@@ -129,19 +129,41 @@ double solution_memory(const RotorModel& model, const PreparedTables& tables) {
   return model_memory(model) + 3.0 * ndof * mband * 8.0 + nfree * mband * 16.0;
 }
 
-void require_solution_memory(const RotorModel& model, const PreparedTables& tables,
-                             const std::string& where) {
-  require_memory(solution_memory(model, tables), where,
+double streamed_solution_memory(const RotorModel& model, const PreparedTables& tables) {
+  const double m = (tables.mband - 1) / 2;
+  return model_memory(model) + static_cast<double>(tables.nfree) * m * 16.0 + row_window_memory(model, tables);
+}
+
+namespace {
+
+void require_band_memory(double bytes, const RotorModel& model, const PreparedTables& tables,
+                         const std::string& where) {
+  require_memory(bytes, where,
                  "macierze pasmowe: ndof=" + std::to_string(model.ndof) +
                      ", szerokosc pasma mband=" + std::to_string(tables.mband) +
                      ", ktora rosnie z roznica numerow wezlow polaczonych elementem,"
                      " lozyskiem lub uszczelnieniem");
 }
 
+}  // namespace
+
+void require_solution_memory(const RotorModel& model, const PreparedTables& tables,
+                             const std::string& where) {
+  const bool streamed = tables.nfree > tables.mband;
+  require_band_memory(streamed ? streamed_solution_memory(model, tables) : solution_memory(model, tables), model,
+                      tables, where);
+}
+
+void require_complete_solution_memory(const RotorModel& model, const PreparedTables& tables,
+                                      const std::string& where) {
+  require_band_memory(solution_memory(model, tables), model, tables, where);
+}
+
 BandSolveStatus solve_forced_response_completely(const RotorModel& model, const PreparedTables& tables,
-                                                 SolutionVectors& solution, ElementModel element_model) {
+                                                 SolutionVectors& solution, ElementModel element_model,
+                                                 const std::string& memory_where) {
   // Refused before any band matrix is created.
-  require_solution_memory(model, tables, "");
+  require_complete_solution_memory(model, tables, memory_where);
   const int ndof = model.ndof;
   const double omega = tables.omega;
 
@@ -167,26 +189,33 @@ BandSolveStatus solve_forced_response_completely(const RotorModel& model, const 
 
 BandSolveStatus solve_forced_response(const RotorModel& model, const PreparedTables& tables,
                                       SolutionVectors& solution, ForcedResponseStorage& storage,
-                                      ElementModel element_model) {
-  // The same refusal as the complete path, which a solve may still need.
-  require_solution_memory(model, tables, "");
+                                      ElementModel element_model, const std::string& memory_where) {
+  require_solution_memory(model, tables, memory_where);
   if (tables.nfree > tables.mband) {
     reduced_load(model, tables, solution, element_model);
-    DynamicStiffnessRows rows(model, tables, tables.omega, storage.windows, storage.rows_per_window,
-                              element_model);
-    if (solve_band_rows(tables.nfree, tables.mband, rows, solution.x1, storage.solve) == StreamedSolve::kSolved) {
+    StreamedSolve streamed;
+    {
+      DynamicStiffnessRows rows(model, tables, tables.omega, storage.windows, storage.rows_per_window,
+                                element_model);
+      streamed = solve_band_rows(tables.nfree, tables.mband, rows, solution.x1, storage.solve);
+    }
+    if (streamed == StreamedSolve::kSolved) {
       restore_fixed_dofs(solution.x1, model.ndof, tables.nfix, tables.nok);
       moduli_and_phases(solution.x1, model.ndof, solution.amp);
       return finite_response_status(solution, model.ndof);
     }
+    // The complete path needs the memory the streamed storage holds.
+    storage.solve = StreamedSolveStorage{};
+    storage.windows = RowWindowStorage{};
   }
-  return solve_forced_response_completely(model, tables, solution, element_model);
+  return solve_forced_response_completely(model, tables, solution, element_model, memory_where);
 }
 
 BandSolveStatus solve_forced_response(const RotorModel& model, const PreparedTables& tables,
-                                      SolutionVectors& solution, ElementModel element_model) {
+                                      SolutionVectors& solution, ElementModel element_model,
+                                      const std::string& memory_where) {
   ForcedResponseStorage storage;
-  return solve_forced_response(model, tables, solution, storage, element_model);
+  return solve_forced_response(model, tables, solution, storage, element_model, memory_where);
 }
 
 }  // namespace kormal

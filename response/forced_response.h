@@ -26,14 +26,24 @@ struct SolutionVectors {
 // Bytes that the complete path needs at its peak: the model tables and
 // solution vectors, the three real band matrices (ndof x mband) and the
 // complex dynamic stiffness (nfree x mband) that is formed while they still
-// exist. The streamed solve needs about the upper factor (nfree x m) instead,
-// but may hand a system to the complete path, so a model is refused on this.
+// exist.
 double solution_memory(const RotorModel& model, const PreparedTables& tables);
 
-// Throws InputError when solution_memory exceeds this machine's memory; the
-// message begins with `where` ("plik NAME: " or empty).
+// Bytes that the streamed solve needs: the model tables and solution vectors,
+// the upper factor (nfree x m complex) and the row windows.
+double streamed_solution_memory(const RotorModel& model, const PreparedTables& tables);
+
+// Throws InputError when the solve's first path needs more than this
+// machine's memory: the streamed solve when nfree > mband, else the complete
+// path. The message begins with `where` ("plik NAME: " or empty) and names
+// the band matrices.
 void require_solution_memory(const RotorModel& model, const PreparedTables& tables,
                              const std::string& where);
+
+// The same for the complete path, checked when a streamed solve hands its
+// system over.
+void require_complete_solution_memory(const RotorModel& model, const PreparedTables& tables,
+                                      const std::string& where);
 
 // Working storage of forced-response solves, kept by a caller that solves one
 // model at many speeds so that the storage is allocated and paged in once.
@@ -54,22 +64,27 @@ struct ForcedResponseStorage {
 // The matrix is streamed: assembled in windows of rows, each row of the
 // dynamic stiffness formed as the elimination takes it in, and only the upper
 // factor kept. When the system needs more than that (an exact zero pivot, a
-// non-finite value, an order not above the band width), the complete path
-// solves it again from the start. The results are the complete path's, bit
-// for bit; memory is refused as for the complete path.
+// non-finite value, an order not above the band width), the streamed storage
+// is released and the complete path solves it again from the start. The
+// results are the complete path's, bit for bit. Memory is checked for each
+// path before it starts (require_solution_memory, then
+// require_complete_solution_memory), refusals beginning with `memory_where`.
 BandSolveStatus solve_forced_response(const RotorModel& model, const PreparedTables& tables,
                                       SolutionVectors& solution, ForcedResponseStorage& storage,
-                                      ElementModel element_model = ElementModel::legacy);
+                                      ElementModel element_model = ElementModel::legacy,
+                                      const std::string& memory_where = "");
 
 // The same with storage of its own.
 BandSolveStatus solve_forced_response(const RotorModel& model, const PreparedTables& tables,
                                       SolutionVectors& solution,
-                                      ElementModel element_model = ElementModel::legacy);
+                                      ElementModel element_model = ElementModel::legacy,
+                                      const std::string& memory_where = "");
 
 // The complete path: the three real band matrices and the dynamic stiffness
 // in memory at once, then the band solver on the whole matrix.
 BandSolveStatus solve_forced_response_completely(const RotorModel& model, const PreparedTables& tables,
                                                  SolutionVectors& solution,
-                                                 ElementModel element_model = ElementModel::legacy);
+                                                 ElementModel element_model = ElementModel::legacy,
+                                                 const std::string& memory_where = "");
 
 }  // namespace kormal

@@ -8,12 +8,16 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <filesystem>
 #include <limits>
 #include <string>
 #include <vector>
 
+#include "base/errors.h"
+#include "base/memory_limit.h"
 #include "model/preparation.h"
 #include "model/read_case.h"
 #include "response/dynamic_stiffness_rows.h"
@@ -216,6 +220,94 @@ TEST(StreamedResponse, StorageReusedAcrossSpeedsAndModels) {
       ASSERT_TRUE(solve_forced_response_completely(m, tables, fresh).solved());
       EXPECT_TRUE(same_bits(reused.amp, fresh.amp)) << "block " << block << " at " << rpm << " rpm";
       EXPECT_TRUE(same_bits(reused.x1, fresh.x1)) << "block " << block << " at " << rpm << " rpm";
+    }
+  }
+}
+
+// A model of the reference cases.
+RotorModel case_model(const char* folder, const char* job) {
+  const fs::path before = fs::current_path();
+  fs::current_path(fs::path(KORMAL_TEST_DATA) / "cases" / folder);
+  RotorModel model = read_case(job);
+  fs::current_path(before);
+  return model;
+}
+
+// What the windows of a streamed solve hold stays within row_window_memory.
+TEST(StreamedResponse, WindowMemoryBoundsTheWindows) {
+  const RotorModel models[] = {case_model("smoke", "smoke001"), case_model("train", "train   "),
+                               numbered_shaft(50, 3), numbered_shaft(300, 1)};
+  for (const RotorModel& m : models) {
+    PreparedTables tables = prepare(m);
+    tables.omega = angular_speed(3000.0);
+    ForcedResponseStorage storage;
+    SolutionVectors solution(m);
+    ASSERT_TRUE(solve_forced_response(m, tables, solution, storage).solved());
+    const RowWindowStorage& w = storage.windows;
+    const double held = 3.0 * w.mass.rows() * w.mass.mband() * sizeof(double) +
+                        static_cast<double>(w.free.capacity()) * sizeof(int) +
+                        static_cast<double>(w.windows.items.capacity()) * sizeof(AssemblyWindows::Item) +
+                        static_cast<double>(w.windows.start.capacity()) * sizeof(std::size_t);
+    EXPECT_GT(w.windows.items.size(), 0u);
+    EXPECT_LE(held, row_window_memory(m, tables)) << "nelem " << m.nelem << ", mband " << tables.mband;
+  }
+}
+
+class StreamedMemory : public ::testing::Test {
+ protected:
+  void TearDown() override { set_memory_limit(0); }
+};
+
+// "N MB" as the refusal states a need of `bytes`: whole megabytes rounded up.
+std::string needs(double bytes) {
+  return "plik X: model wymaga " + std::to_string(static_cast<long long>(std::ceil(bytes / 1048576.0))) +
+         " MB pamieci (macierze pasmowe: ndof=";
+}
+
+// The solve asks for the memory of the path it takes: the streamed solve is
+// refused one byte below its own need and solves at it, though the complete
+// path would need more; a system it hands to the complete path (an exact zero
+// pivot) is refused there, on the complete path's need, with the same words.
+TEST_F(StreamedMemory, EachPathIsCheckedForWhatItNeeds) {
+  struct Case {
+    const char* folder;
+    bool streamed;  // solved by the streamed path
+  } cases[] = {{"smoke", true}, {"zeropivot", false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.folder);
+    set_memory_limit(0);
+    const RotorModel m = case_model(c.folder, "smoke001");
+    const PreparedTables tables = prepare(m);
+    const double streamed = streamed_solution_memory(m, tables);
+    const double complete = solution_memory(m, tables);
+    ASSERT_LT(streamed, complete);
+    SolutionVectors want(m);
+    const BandSolveStatus want_status = solve_forced_response_completely(m, tables, want);
+    ASSERT_EQ(want_status.solved(), c.streamed);
+
+    const auto refusal = [&](std::uint64_t limit) {
+      set_memory_limit(limit);
+      SolutionVectors s(m);
+      try {
+        solve_forced_response(m, tables, s, ElementModel::legacy, "plik X: ");
+      } catch (const InputError& e) {
+        return std::string(e.what());
+      }
+      return std::string();
+    };
+    EXPECT_EQ(refusal(static_cast<std::uint64_t>(streamed) - 1).rfind(needs(streamed), 0), 0u);
+    if (c.streamed) {
+      set_memory_limit(static_cast<std::uint64_t>(streamed));
+      SolutionVectors s(m);
+      ASSERT_TRUE(solve_forced_response(m, tables, s, ElementModel::legacy, "plik X: ").solved());
+      EXPECT_TRUE(same_bits(s.amp, want.amp));
+    } else {
+      EXPECT_EQ(refusal(static_cast<std::uint64_t>(streamed)).rfind(needs(complete), 0), 0u);
+      set_memory_limit(static_cast<std::uint64_t>(complete));
+      SolutionVectors s(m);
+      const BandSolveStatus got = solve_forced_response(m, tables, s, ElementModel::legacy, "plik X: ");
+      EXPECT_EQ(got.kind, want_status.kind);
+      EXPECT_EQ(got.step, want_status.step);
     }
   }
 }
