@@ -1,14 +1,14 @@
 #pragma once
 // Arrays indexed from 1, two-dimensional ones stored column by column, as the
 // model tables and band matrices of the program are laid out. Large arrays
-// live in huge pages (base/large_allocator.h).
+// live in huge pages (base/large_buffer.h).
 
 #include <cassert>
 #include <complex>
 #include <cstddef>
 #include <vector>
 
-#include "base/large_allocator.h"
+#include "base/large_buffer.h"
 
 namespace kormal {
 
@@ -31,10 +31,10 @@ class Array1 {
   int size() const { return static_cast<int>(data_.size()); }
   T* data() { return data_.data(); }
   const T* data() const { return data_.data(); }
-  void fill(const T& value) { data_.assign(data_.size(), value); }
+  void fill(const T& value) { data_.fill(value); }
 
  private:
-  std::vector<T, LargeAllocator<T>> data_;
+  LargeBuffer<T> data_;
 };
 
 template <class T>
@@ -57,7 +57,7 @@ class Array2 {
   int cols() const { return cols_; }
   T* data() { return data_.data(); }
   const T* data() const { return data_.data(); }
-  void fill(const T& value) { data_.assign(data_.size(), value); }
+  void fill(const T& value) { data_.fill(value); }
 
  private:
   std::size_t offset(int i, int j) const {
@@ -66,7 +66,7 @@ class Array2 {
   }
   int rows_ = 0;
   int cols_ = 0;
-  std::vector<T, LargeAllocator<T>> data_;
+  LargeBuffer<T> data_;
 };
 
 }  // namespace kormal

@@ -4,9 +4,11 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cmath>
 #include <cstdint>
 #include <mutex>
 #include <stdexcept>
+#include <utility>
 #include <vector>
 
 #include "base/arrays.h"
@@ -76,21 +78,30 @@ TEST(MakeInOrder, FailureStopsAtItsItem) {
   }
 }
 
-// A large array starts on a huge page and is zeroed like any other; small
-// arrays come from the heap.
-TEST(LargeAllocator, LargeArraysAreAlignedAndZeroed) {
+// A large array starts on a huge page; every array, large or not, holds its
+// initial value (zero bits or not) and copies whole.
+TEST(LargeBuffer, ArraysHoldTheirValuesAndLargeOnesStartOnAHugePage) {
   constexpr std::uintptr_t kHugePage = std::uintptr_t{2} << 20;
-  for (const int n : {10, (1 << 20) - 1, (3 << 20) + 5}) {
-    SCOPED_TRACE(n);
-    Array1<double> a(n);
-    if (static_cast<std::size_t>(n) * sizeof(double) >= kLargeBlock) {
-      EXPECT_EQ(reinterpret_cast<std::uintptr_t>(a.data()) % kHugePage, 0u);
+  for (const int n : {10, (1 << 17) - 1, (1 << 17), (3 << 20) + 5}) {
+    for (const double init : {0.0, -0.0, 2.5}) {
+      SCOPED_TRACE(::testing::Message() << n << " values of " << init);
+      Array1<double> a(n, init);
+      if (static_cast<std::size_t>(n) * sizeof(double) >= kLargeBlock) {
+        EXPECT_EQ(reinterpret_cast<std::uintptr_t>(a.data()) % kHugePage, 0u);
+      }
+      for (const int i : {1, n / 2 + 1, n}) {
+        EXPECT_EQ(a(i), init);
+        EXPECT_EQ(std::signbit(a(i)), std::signbit(init));
+      }
+      a(n) = 1.5;
+      Array1<double> b = a;
+      a.fill(-1.0);
+      EXPECT_EQ(a(1), -1.0);
+      EXPECT_EQ(b(n), 1.5);
+      EXPECT_EQ(b(1), init);
+      const Array1<double> c = std::move(b);
+      EXPECT_EQ(c(n), 1.5);
     }
-    EXPECT_EQ(a(1), 0.0);
-    EXPECT_EQ(a(n), 0.0);
-    a(n) = 1.5;
-    a.fill(2.0);
-    EXPECT_EQ(a(n), 2.0);
   }
   Array2<cplx> z(300000, 3, cplx(1.0, -1.0));
   EXPECT_EQ(z(300000, 3), cplx(1.0, -1.0));

@@ -1,4 +1,4 @@
-#include "base/large_allocator.h"
+#include "base/large_buffer.h"
 
 #include <sys/mman.h>
 
