@@ -10,6 +10,7 @@
 #include "response/dynamic_stiffness_rows.h"
 #include "solver/band_matrix.h"
 #include "solver/fixed_dofs.h"
+#include "solver/rows_ahead.h"
 #include "solver/streamed_band_solve.h"
 
 namespace kormal {
@@ -197,7 +198,12 @@ BandSolveStatus solve_forced_response(const RotorModel& model, const PreparedTab
     {
       DynamicStiffnessRows rows(model, tables, tables.omega, storage.windows, storage.rows_per_window,
                                 element_model);
-      streamed = solve_band_rows(tables.nfree, tables.mband, rows, solution.x1, storage.solve);
+      if (storage.rows_ahead) {
+        RowsAhead ahead(rows, tables.nfree, tables.mband);
+        streamed = solve_band_rows(tables.nfree, tables.mband, ahead, solution.x1, storage.solve);
+      } else {
+        streamed = solve_band_rows(tables.nfree, tables.mband, rows, solution.x1, storage.solve);
+      }
     }
     if (streamed == StreamedSolve::kSolved) {
       restore_fixed_dofs(solution.x1, model.ndof, tables.nfix, tables.nok);
@@ -215,6 +221,7 @@ BandSolveStatus solve_forced_response(const RotorModel& model, const PreparedTab
                                       SolutionVectors& solution, ElementModel element_model,
                                       const std::string& memory_where) {
   ForcedResponseStorage storage;
+  storage.rows_ahead = true;
   return solve_forced_response(model, tables, solution, storage, element_model, memory_where);
 }
 

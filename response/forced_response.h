@@ -52,6 +52,10 @@ struct ForcedResponseStorage {
   RowWindowStorage windows;
   StreamedSolveStorage solve;
   int rows_per_window = 0;  // rows of an assembly window; 0: window_rows(mband)
+  // Rows of Z formed on a thread of their own ahead of the elimination
+  // (solver/rows_ahead.h): for a single solve; a caller that keeps every core
+  // busy with solves of its own leaves it off.
+  bool rows_ahead = false;
 };
 
 // Assembles and solves at the speed tables.omega: leaves the complex
@@ -74,7 +78,7 @@ BandSolveStatus solve_forced_response(const RotorModel& model, const PreparedTab
                                       ElementModel element_model = ElementModel::legacy,
                                       const std::string& memory_where = "");
 
-// The same with storage of its own.
+// The same with storage of its own, the rows of Z formed ahead.
 BandSolveStatus solve_forced_response(const RotorModel& model, const PreparedTables& tables,
                                       SolutionVectors& solution,
                                       ElementModel element_model = ElementModel::legacy,

@@ -57,18 +57,21 @@ void expect_streamed_as_complete(const RotorModel& model, const std::vector<int>
   SolutionVectors complete(model);
   const BandSolveStatus want = solve_forced_response_completely(model, tables, complete);
   for (const int rows : windows) {
-    ForcedResponseStorage storage;
-    storage.rows_per_window = rows;
-    SolutionVectors result(model);
-    const BandSolveStatus got = solve_forced_response(model, tables, result, storage);
-    const std::string where = label + ", windows of " + std::to_string(rows) + " rows, mband " +
-                              std::to_string(tables.mband);
-    EXPECT_EQ(streams_to_the_end(model, tables, rows), streamed) << where;
-    EXPECT_EQ(got.kind, want.kind) << where;
-    EXPECT_EQ(got.step, want.step) << where;
-    if (!want.solved()) continue;
-    EXPECT_TRUE(same_bits(result.x1, complete.x1)) << where;
-    EXPECT_TRUE(same_bits(result.amp, complete.amp)) << where;
+    for (const bool ahead : {false, true}) {
+      ForcedResponseStorage storage;
+      storage.rows_per_window = rows;
+      storage.rows_ahead = ahead;
+      SolutionVectors result(model);
+      const BandSolveStatus got = solve_forced_response(model, tables, result, storage);
+      const std::string where = label + ", windows of " + std::to_string(rows) + " rows, mband " +
+                                std::to_string(tables.mband) + (ahead ? ", rows ahead" : "");
+      EXPECT_EQ(streams_to_the_end(model, tables, rows), streamed) << where;
+      EXPECT_EQ(got.kind, want.kind) << where;
+      EXPECT_EQ(got.step, want.step) << where;
+      if (!want.solved()) continue;
+      EXPECT_TRUE(same_bits(result.x1, complete.x1)) << where;
+      EXPECT_TRUE(same_bits(result.amp, complete.amp)) << where;
+    }
   }
 }
 

@@ -1,0 +1,75 @@
+// Rows of a band matrix formed on a thread of their own ahead of the rows
+// asked for: the same rows, a failure of the source where it happened, and
+// an elimination that stops early leaves no thread behind.
+
+#include <gtest/gtest.h>
+
+#include <stdexcept>
+#include <vector>
+
+#include "solver/rows_ahead.h"
+
+namespace kormal {
+namespace {
+
+// Row r holds (r, j) in band column j; row `fail_at` throws.
+class NumberedRows : public BandRowSource {
+ public:
+  NumberedRows(int mband, int fail_at) : mband_(mband), fail_at_(fail_at) {}
+  void band_row(int r, cplx* row) override {
+    if (r == fail_at_) throw std::runtime_error("row " + std::to_string(r));
+    for (int j = 1; j <= mband_; ++j) row[j - 1] = cplx(r, j);
+  }
+
+ private:
+  int mband_;
+  int fail_at_;
+};
+
+TEST(RowsAhead, SameRowsInOrder) {
+  struct Size {
+    int n, mband;
+  } sizes[] = {{1, 3}, {5, 3}, {20000, 7}, {3000, 16023}, {70, 40000}};
+  for (const Size s : sizes) {
+    SCOPED_TRACE(::testing::Message() << "n " << s.n << ", mband " << s.mband);
+    NumberedRows source(s.mband, 0);
+    RowsAhead ahead(source, s.n, s.mband);
+    std::vector<cplx> row(static_cast<std::size_t>(s.mband));
+    for (int r = 1; r <= s.n; ++r) {
+      ahead.band_row(r, row.data());
+      ASSERT_EQ(row.front(), cplx(r, 1)) << r;
+      ASSERT_EQ(row.back(), cplx(r, s.mband)) << r;
+    }
+  }
+}
+
+TEST(RowsAhead, FailureOfTheSourceAtItsRow) {
+  for (const int fail_at : {1, 2500, 9999}) {
+    SCOPED_TRACE(fail_at);
+    NumberedRows source(23, fail_at);
+    RowsAhead ahead(source, 10000, 23);
+    std::vector<cplx> row(23);
+    for (int r = 1; r < fail_at; ++r) {
+      ahead.band_row(r, row.data());
+      ASSERT_EQ(row[5], cplx(r, 6));
+    }
+    EXPECT_THROW(ahead.band_row(fail_at, row.data()), std::runtime_error);
+  }
+}
+
+// Asked for a few rows only (an elimination stopped at an irregular step),
+// or for none: the thread stops when the rows are dropped.
+TEST(RowsAhead, StopsWhenDroppedEarly) {
+  for (const int asked : {0, 1, 3000}) {
+    NumberedRows source(23, 0);
+    RowsAhead ahead(source, 1000000, 23);
+    std::vector<cplx> row(23);
+    for (int r = 1; r <= asked; ++r) ahead.band_row(r, row.data());
+    if (asked > 0) {
+      EXPECT_EQ(row[0], cplx(asked, 1));
+    }
+  }
+}
+
+}  // namespace
+}  // namespace kormal
