@@ -60,7 +60,11 @@ if [ "${1:-}" != sweep ]; then
 # The lower bound (kormal-bound): the elimination's flops at the rate of its
 # inner update without fused multiply-add, the upper factor paged in, written
 # and read once, the result files written and the input read.
+# Targets: at 200 000 and 1 000 000 elements a run takes at most 3 times its
+# lower bound and peaks at most 1.5 times the upper factor and the model; time
+# at 200 000 over time at 100 000 at most 2.1.
 echo "== whole runs against the lower bound of the same work (best of 3)"
+echo "load average before: $(cut -d' ' -f1-3 /proc/loadavg)"
 declare -A seconds
 for n in 10000 100000 200000 1000000; do
   build-bench/bench/kormal-gencase "$scratch/c$n" "$n" >/dev/null
@@ -72,9 +76,15 @@ for n in 10000 100000 200000 1000000; do
     -v fa="$(value factor_s)" -v wr="$(value write_s)" -v u="$(value factor_mib)" -v mo="$(value model_mib)" \
     -v gf="$(value update_gflops)" -v pg="$(value page_in_gbs)" 'BEGIN {
       printf "nelem %7d: %7.3f s, lower bound %6.3f s (elimination %.3f at %.1f Gflop/s, factor %.3f paged in at %.2f GB/s, output %.3f), time/bound %4.1f; peak %6.0f MiB, upper factor %6.0f MiB, model %5.0f MiB, peak/factor %4.2f, peak/(factor+model) %4.2f\n",
-        n, t, lb, el, gf, fa, pg, wr, t / lb, rss / 1024, u, mo, rss / 1024 / u, rss / 1024 / (u + mo) }'
+        n, t, lb, el, gf, fa, pg, wr, t / lb, rss / 1024, u, mo, rss / 1024 / u, rss / 1024 / (u + mo)
+      if (n == 200000 || n == 1000000) {
+        printf "  target time/bound <= 3: %s; target peak/(factor+model) <= 1.5: %s\n",
+          (t / lb <= 3 ? "met" : "MISSED"), (rss / 1024 / (u + mo) <= 1.5 ? "met" : "MISSED")
+      } }'
 done
-awk -v a="${seconds[100000]}" -v b="${seconds[200000]}" 'BEGIN { printf "time at 200 000 / time at 100 000: %.2f\n", b / a }'
+awk -v a="${seconds[100000]}" -v b="${seconds[200000]}" 'BEGIN {
+  printf "time at 200 000 / time at 100 000: %.2f (target <= 2.1: %s)\n", b / a, (b / a <= 2.1 ? "met" : "MISSED") }'
+echo "load average after: $(cut -d' ' -f1-3 /proc/loadavg)"
 
 fi
 
