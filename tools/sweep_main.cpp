@@ -82,6 +82,15 @@ void report_progress(std::size_t done, std::size_t total, double rpm) {
   std::fflush(stderr);
 }
 
+// The review's further solves take longer than the grid's on a long sweep:
+// say so, so that the pause after the last speed is not taken for a hang.
+void report_review_start(const SweepResult& result) {
+  if (result.rpm.size() < kLongSweep) return;
+  std::fprintf(stderr, "kormalw-sweep: refining the peaks of %zu places\n",
+               result.nodes.size() + result.bearing_rows.size());
+  std::fflush(stderr);
+}
+
 // The solver's own message on one line, the speed on the next.
 void write_solver_failure_lines(const SweepSolverFailure& e, TextFile& log) {
   const std::string lines[] = {
@@ -134,6 +143,7 @@ int run(const SweepOptions& options) {
   try {
     SpeedSolver solver(model, tables, options.element_model, options.jobs);
     result = sweep(solver, speeds, report_progress);
+    report_review_start(result);
     review = review_sweep(result, range, remembered_response(solver), options.jobs);
   } catch (const SweepSolverFailure& e) {
     write_solver_failure_lines(e, log);
