@@ -1,56 +1,13 @@
-"""The solves release the GIL: two threads on two cases take about the time of one, and
-another thread keeps running while a response, a sweep or the modes are solved."""
+"""The solves release the GIL: another thread keeps running while a response, a sweep
+or the modes are solved. (How much two threads gain in time is measured by
+bench/gil_threads.py.)"""
 
-import os
 import threading
 import time
 
 import pytest
 
 from kormal.sample import two_bearing_rotor
-
-
-def cores():
-    return len(os.sched_getaffinity(0)) if hasattr(os, "sched_getaffinity") else os.cpu_count() or 1
-
-
-@pytest.mark.skipif(cores() < 2, reason="needs two cores")
-def test_two_threads_solve_two_large_cases_in_about_the_time_of_one():
-    cases = [two_bearing_rotor(nelem=8000, name=f"big{i}") for i in range(2)]
-    speeds = [3000.0 + 100.0 * i for i in range(10)]
-
-    def solve(case):
-        for rpm in speeds:
-            case.response(rpm)
-
-    def one():
-        start = time.perf_counter()
-        solve(cases[0])
-        return time.perf_counter() - start
-
-    def two():
-        threads = [threading.Thread(target=solve, args=(c,)) for c in cases]
-        start = time.perf_counter()
-        for t in threads:
-            t.start()
-        for t in threads:
-            t.join()
-        return time.perf_counter() - start
-
-    solve(cases[1])  # pages of the band storage touched once
-    # Best of three, so that other work on the machine disturbs the figures less;
-    # on a machine whose other load leaves this test no second core for a while,
-    # the measure is taken again, up to three times.
-    figures = []
-    for _ in range(3):
-        t1 = min(one() for _ in range(3))
-        t2 = min(two() for _ in range(3))
-        figures.append(f"one case {t1:.3f} s, two cases on two threads {t2:.3f} s")
-        # Serialised threads would take 2 t1.
-        if t2 < 1.6 * t1:
-            break
-    else:
-        pytest.fail("; ".join(figures))
 
 
 # Solves of about 0.1 s or more: (shaft elements of the sample rotor, solve).
