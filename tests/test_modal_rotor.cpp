@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <Eigen/Dense>
+
 #include <cmath>
 #include <functional>
 #include <numbers>
@@ -534,6 +536,51 @@ TEST(ModeTracking, OverhungDiskForwardAndBackwardBranchesSeparate) {
       const double expected = textbook_tip_root(speeds[t], kind == ModeKind::forward ? 1 : -1);
       EXPECT_NEAR(branch[t]->frequency, expected, 1e-7 * expected);
     }
+  }
+}
+
+Eigen::MatrixXd dense_of(const RealBand& b) {
+  Eigen::MatrixXd out = Eigen::MatrixXd::Zero(b.n, b.n);
+  for (int r = 0; r < b.n; ++r) {
+    for (int c = std::max(0, r - b.m); c <= std::min(b.n - 1, r + b.m); ++c) out(r, c) = b.at(r, c);
+  }
+  return out;
+}
+
+// The Arnoldi path on 2000 degrees of freedom against an independent dense
+// solve: a pinned shaft with shaft damping C = alpha M + beta K keeps the
+// undamped shapes, so with the eigenvalues w^2 of the symmetric definite
+// K x = w^2 M x (Cholesky and tridiagonal QR) its eigenvalues are
+// lambda = -zeta w + i w sqrt(1 - zeta^2), zeta = alpha / (2 w) + beta w / 2.
+// Both agree to a few 1e-8 relative, the dense solve's accuracy at the low end
+// of the mesh's wide spectrum. A dense solve of this size takes
+// seconds optimised and minutes without optimisation: the sanitizer build
+// skips it.
+TEST(ModalRotor, ArnoldiOnTwoThousandDegreesOfFreedomAgainstADenseSymmetricSolve) {
+#ifndef NDEBUG
+  GTEST_SKIP() << "the dense solve of 2000 degrees of freedom runs in the optimised build only";
+#endif
+  Shaft shaft;
+  shaft.elements = 500;
+  shaft.length = 5.0;
+  shaft.diameter = 0.1;
+  shaft.ityp = 1;
+  shaft.alfa = 2.0;
+  shaft.beta = 2.0e-5;
+  const ReducedRotor rotor = reduced(shaft.model(), pinned_ends(shaft.elements + 1));
+  ASSERT_EQ(rotor.size(), 2000);
+  const ModalResult arnoldi = modes(rotor, 0.0, 10, SolverChoice::arnoldi);
+  ASSERT_EQ(arnoldi.modes.size(), 10u);
+  EXPECT_FALSE(arnoldi.dense);
+
+  const Eigen::GeneralizedSelfAdjointEigenSolver<Eigen::MatrixXd> dense(
+      dense_of(rotor.stiffness), dense_of(rotor.mass), Eigen::EigenvaluesOnly | Eigen::Ax_lBx);
+  ASSERT_EQ(dense.info(), Eigen::Success);
+  for (std::size_t j = 0; j < 10; ++j) {
+    const double w = std::sqrt(dense.eigenvalues()[static_cast<Eigen::Index>(j)]);  // ascending, each twice
+    const double zeta = shaft.alfa / (2.0 * w) + shaft.beta * w / 2.0;
+    const cplx expected(-zeta * w, w * std::sqrt(1.0 - zeta * zeta));
+    EXPECT_NEAR(std::abs(arnoldi.modes[j].lambda - expected), 0.0, 1e-7 * w) << j;
   }
 }
 
