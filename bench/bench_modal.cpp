@@ -65,6 +65,14 @@ std::map<int, double>& seconds_per_size() {
   return s;
 }
 
+// Peak resident memory over the band storage of one complex P(sigma) (a
+// high-water mark: with the sizes run in ascending order, the one of the
+// largest so far).
+std::map<int, double>& memory_per_band() {
+  static std::map<int, double> m;
+  return m;
+}
+
 void BM_FirstTenModesArnoldi(benchmark::State& state) {
   const int nelem = static_cast<int>(state.range(0));
   double omega = 0.0;
@@ -94,10 +102,13 @@ void BM_FirstTenModesArnoldi(benchmark::State& state) {
   state.counters["P_band_MB"] = complex_band_mb;
   state.counters["peak_RSS_MB"] = peak_rss_mb();
   state.counters["RSS_per_P_band"] = peak_rss_mb() / complex_band_mb;
+  memory_per_band()[nelem] = peak_rss_mb() / complex_band_mb;
 }
+// The best of three solves: on a machine shared with other work a single
+// solve moves by tens of per cent, the best one much less.
 BENCHMARK(BM_FirstTenModesArnoldi)
     ->Arg(10000)->Arg(20000)->Arg(50000)->Arg(100000)->Arg(200000)
-    ->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(1);
+    ->Unit(benchmark::kMillisecond)->Iterations(3)->Repetitions(1);
 
 // Dense against iterative on one small generated case (the dense problem of
 // 2n unknowns grows with n^3).
@@ -144,6 +155,9 @@ int main(int argc, char** argv) {
     if (twice != s.end()) {
       std::printf("time ratio %d -> %d elements: %.2f (linear: 2, limit 2.3)\n", n, 2 * n, twice->second / t);
     }
+  }
+  for (const auto& [n, ratio] : memory_per_band()) {
+    std::printf("peak memory / complex band of P(sigma), %d elements: %.2f\n", n, ratio);
   }
   return 0;
 }
