@@ -7,7 +7,10 @@
 # Google Benchmark and GNU time are needed for the benchmarks only, never by
 # the program. `bash scripts/bench.sh runs` skips the solver and removal
 # benchmarks and measures the whole runs and the sweep only; `bash
-# scripts/bench.sh sweep` measures the sweep only.
+# scripts/bench.sh sweep` measures the sweep only; `bash scripts/bench.sh
+# modal` measures the modal solvers only (the first 10 modes of generated
+# cases of 10 000 to 200 000 elements, about ten minutes), which the run
+# without an argument measures last.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
@@ -25,7 +28,18 @@ fi
 cmake -S . -B build-bench -DCMAKE_BUILD_TYPE=Release -DKORMAL_BENCH=ON -DKORMAL_TESTS=OFF \
   -DKORMAL_TOOLS=ON >/dev/null
 cmake --build build-bench -j"$(nproc)" --target kormalw kormalw-sweep kormal-gencase kormal-bound \
-  bench_cband bench_boundary bench_run
+  bench_cband bench_boundary bench_run bench_modal
+
+modal_benchmark() {
+  echo "== the first 10 modes by shift-invert Arnoldi, dense against Arnoldi"
+  echo "load average before: $(cut -d' ' -f1-3 /proc/loadavg)"
+  build-bench/bench/bench_modal 2>&1 | grep -E 'Benchmark|BM_|ratio|memory'
+  echo "load average after: $(cut -d' ' -f1-3 /proc/loadavg)"
+}
+if [ "${1:-}" = modal ]; then
+  modal_benchmark
+  exit 0
+fi
 
 if [ "${1:-}" != runs ] && [ "${1:-}" != sweep ]; then
 echo "== band solver against zgbsv (median of 5)"
@@ -109,3 +123,5 @@ awk -v a="$one" -v b="$best" -v c="$cores" -v same="$same" -v base="$baseline" -
              "%.1f s one-core baseline / 1 thread %.1f, / %d threads %.1f\n",
              peaks, a, c, b, a / b, same, base, base / a, c, base / b }'
 echo "load average after: $(cut -d' ' -f1-3 /proc/loadavg)"
+
+if [ -z "${1:-}" ]; then modal_benchmark; fi
