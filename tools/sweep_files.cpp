@@ -15,6 +15,8 @@ std::string optional_fixed(const std::optional<double>& value, int decimals) {
   return value ? number_fixed(*value, decimals) : std::string();
 }
 
+}  // namespace
+
 const char* side_name(Side side) {
   switch (side) {
     case Side::kBelow:
@@ -26,8 +28,6 @@ const char* side_name(Side side) {
   }
   return "within";
 }
-
-}  // namespace
 
 std::string sweep_node_path(const std::string& job_name, int node) {
   return result_path(job_name, (".sweep.node" + std::to_string(node) + ".csv").c_str());

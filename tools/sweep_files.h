@@ -27,6 +27,9 @@ std::string sweep_header(const assessment::AmplitudeUnits& units);
 std::string sweep_table(const std::vector<double>& rpm, const std::vector<OrbitSummary>& rows,
                         const assessment::AmplitudeUnits& units);
 
+// "below", "within" or "above" the operating range.
+const char* side_name(assessment::Side side);
+
 // Header and rows of the summary: one row per peak of every listed node and
 // bearing, then one per listed node for the amplitude limit.
 std::string summary_header(const assessment::AmplitudeUnits& units);

@@ -4,7 +4,7 @@ the library of kormalw and kormalw-modal for Python.
     import kormal
     case = kormal.Case.load("examples/rotor")     # a working directory of kormalw
     r = case.response(6000.0)                      # x, y, major, minor, angle per node
-    nodes, bearings, peaks = case.sweep(range(1000, 12001, 10))
+    nodes, bearings, summary = case.sweep(range(1000, 12001, 10))  # summary: the refined peaks
     modes = case.modes(3000.0)                     # table, shapes x and y, eigenvalues at infinity
     campbell, critical = case.campbell(range(1000, 12001, 250))
 

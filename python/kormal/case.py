@@ -34,16 +34,21 @@ SPEED_TABLES = (("film_table", "gabv", OIL_FILM_COLUMNS, "oil films"),
                 ("foundation_table", "gafv", FOUNDATION_COLUMNS, "foundations"),
                 ("seal_table", "gauv", SEAL_COEFFICIENT_COLUMNS, "seals"))
 
-Sweep = namedtuple("Sweep", ["nodes", "bearings", "peaks"])
+Sweep = namedtuple("Sweep", ["nodes", "bearings", "summary"])
 Sweep.__doc__ = """Result of Case.sweep: three tables (pandas DataFrames, or dicts of numpy
 arrays without pandas).
 
 nodes     one row per listed node and speed: node, rpm, amp_x [m 0-peak],
           phase_x [deg], amp_y, phase_y, major, minor [m 0-peak], angle [deg], whirl
 bearings  the same per bearing (column bearing), journal relative to its housing
-peaks     every peak of every node's semi-major axis: node, rpm (critical speed),
-          peak [m 0-peak], n1, n2 (half-power speeds), af (amplification factor),
-          critically_damped (AF < 2.5), margin (separation margin, %), operating_rpm
+summary   the review of kormalw-sweep, its columns named as in NAME.sweep.summary.csv
+          (amplitudes in m 0-peak): one row per peak of every node's and bearing's
+          semi-major axis, refined by further solves ("critical speed": Nc, peak,
+          N1, N2, AF, position to the operating range, separation margin and
+          required margin [%], verdict, note), then one per node for the amplitude
+          limit ("amplitude limit": speed and size of the largest semi-major axis in
+          the operating range, Avl as 0-peak, verdict); a blank field is NaN in a
+          number column and "" in a text column
 """
 
 Modes = namedtuple("Modes", ["table", "x", "y", "infinite"])
@@ -271,21 +276,30 @@ class Case:
         rpm = self._model.rpm if rpm is None else float(rpm)
         return Response(rpm, _core.response(self._model, rpm, model))
 
-    def sweep(self, rpms, nodes=None, jobs=None, model="legacy"):
+    def sweep(self, rpms, nodes=None, jobs=None, model="legacy", min_rpm=None, mcs=None, trip=None):
         """The response over a list of speeds (sorted, repeats dropped), as the speed
         sweep tool computes it, on JOBS threads (default: one per core); NODES default
         to the case's listed nodes; MODEL is the element model as for response().
         The coefficients of the case's tables against speed are taken at each speed
-        (a warning names a table that does not cover the speeds).
-        Returns Sweep(nodes, bearings, peaks)."""
+        (a warning names a table that does not cover the speeds). The peaks are
+        reviewed as kormalw-sweep does against the operating range MIN_RPM, MCS
+        (maximum continuous speed) and TRIP [rpm], as its --min-rpm, --mcs and
+        --trip (default: the case's own speed). Returns Sweep(nodes, bearings, summary)."""
+        result = self._sweep(rpms, nodes, jobs, model, review=True, min_rpm=min_rpm, mcs=mcs, trip=trip)
+        return Sweep(_table(result["nodes"]), _table(result["bearings"]), _table(result["summary"]))
+
+    def _sweep(self, rpms, nodes, jobs, model, **review):
         speeds = _speeds(rpms, "sweep")
         node_list = [int(n) for n in (self._model.nwtra if nodes is None else nodes)]
         for n in node_list:
             if not 1 <= n <= self._model.nnode:
                 raise ValueError(f"sweep: node {n} is not a node of the model (1..{self._model.nnode})")
-        result = _core.sweep(self._model, speeds, node_list, _jobs(jobs), model)
-        _warn_not_covering(result["tables_not_covering"], "sweep")
-        return Sweep(_table(result["nodes"]), _table(result["bearings"]), _table(result["peaks"]))
+        for keyword in ("min_rpm", "mcs", "trip"):
+            if review.get(keyword) is not None:
+                review[keyword] = float(review[keyword])
+        result = _core.sweep(self._model, speeds, node_list, _jobs(jobs), model, **review)
+        _warn_not_covering(result["tables_not_covering"], "sweep", stacklevel=4)
+        return result
 
     def modes(self, rpm=None, n=10, model="legacy", max_frequency=None, jobs=None):
         """The N lowest modes at RPM (the case's own speed when None), as kormalw-modal

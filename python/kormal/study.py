@@ -45,7 +45,7 @@ def speed_blocks(rpms, block):
 def solve_block(label, texts, rpms, nodes, model):
     """One task: the rows of one case at a block of speeds, ordered by speed, then node."""
     case = Case.from_texts(texts)
-    table = case.sweep(rpms, nodes=nodes, jobs=1, model=model).nodes
+    table = pd.DataFrame(case._sweep(rpms, nodes, 1, model, review=False)["nodes"])
     table = table.sort_values(["rpm", "node"], kind="stable", ignore_index=True)
     table.insert(0, "case", [label] * len(table))
     return table[list(COLUMNS)]

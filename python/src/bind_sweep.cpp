@@ -1,21 +1,29 @@
 // The speed sweep of the companion tool for Python: the same solution at a list
-// of speeds, returned as columns (node and bearing tables, peak summary) for
-// pandas, with the GIL released while the speeds are solved.
+// of speeds and the same review of its peaks, returned as columns (node and
+// bearing tables, summary) for pandas, with the GIL released while solving.
 
 #include <pybind11/numpy.h>
 #include <pybind11/pybind11.h>
 #include <pybind11/stl.h>
 
 #include <cmath>
+#include <cstring>
+#include <iterator>
 #include <limits>
+#include <optional>
+#include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "bindings.h"
 #include "solve.h"
 #include "tools/orbit_summary.h"
-#include "tools/peaks.h"
+#include "tools/review_options.h"
+#include "tools/speed_list.h"
 #include "tools/speed_sweep.h"
+#include "tools/sweep_files.h"
+#include "tools/sweep_review.h"
 
 namespace kormal::python {
 namespace {
@@ -54,38 +62,99 @@ struct OrbitColumns {
   }
 };
 
-struct PeakColumns {
-  std::vector<int> node;
-  std::vector<double> rpm, peak, n1, n2, af, margin, operating_rpm;
-  std::vector<int> damped_code;    // -1 unknown, 0 no, 1 yes
+// The summary of the review, column by column as kormalw-sweep writes
+// NAME.sweep.summary.csv in metres 0-peak: one row per refined peak, then one
+// per listed node for the amplitude limit. A blank field is NaN in a number
+// column and "" in a text column.
+struct SummaryColumns {
+  std::vector<std::string> place, check, side, verdict, note;
+  std::vector<double> rpm, amplitude, n1, n2, af, margin, required, limit;
 
-  void add(int n, const tools::Peak& p, double nop) {
-    const double none = std::numeric_limits<double>::quiet_NaN();
-    node.push_back(n);
-    rpm.push_back(p.rpm);
-    peak.push_back(p.amplitude);
-    n1.push_back(p.n1.value_or(none));
-    n2.push_back(p.n2.value_or(none));
-    af.push_back(p.amplification.value_or(none));
-    margin.push_back(p.margin.value_or(none));
-    operating_rpm.push_back(nop);
-    damped_code.push_back(p.amplification ? (*p.amplification < tools::kCriticallyDampedAF ? 1 : 0) : -1);
+  void add_peak(const tools::ReviewedPeak& p) {
+    const auto& m = p.margin;
+    add(p.place.label(), "critical speed", p.peak.rpm, p.peak.amplitude, p.peak.n1, p.peak.n2, p.peak.af);
+    side.emplace_back(m ? tools::side_name(m->side) : "");
+    margin.push_back(m ? m->margin : kBlank);
+    required.push_back(m ? m->required : kBlank);
+    limit.push_back(kBlank);
+    verdict.emplace_back(tools::verdict_name(p.verdict));
+    note.push_back(p.note);
   }
 
+  void add_amplitude_check(const tools::AmplitudeCheck& a) {
+    add(a.place.label(), "amplitude limit", a.rpm, a.largest, {}, {}, {});
+    side.emplace_back();
+    margin.push_back(kBlank);
+    required.push_back(kBlank);
+    limit.push_back(a.limit / 2.0);
+    verdict.emplace_back(tools::verdict_name(a.verdict));
+    note.emplace_back("largest over the operating range");
+  }
+
+  // The columns under the summary CSV's header names.
   py::dict to_python() const {
+    const std::vector<std::string> names = header_names();
+    const auto text = [](const std::vector<std::string>& v) { return py::cast(v); };
+    const auto reals = [](const std::vector<double>& v) {
+      return py::array_t<double>(static_cast<py::ssize_t>(v.size()), v.data());
+    };
+    const py::object columns[] = {text(place), text(check),  reals(rpm),      reals(amplitude), reals(n1),
+                                  reals(n2),   reals(af),    text(side),      reals(margin),    reals(required),
+                                  reals(limit), text(verdict), text(note)};
+    if (names.size() != std::size(columns)) throw std::logic_error("summary columns do not match the header");
     py::dict d;
-    d["node"] = py::array_t<int>(static_cast<py::ssize_t>(node.size()), node.data());
-    const std::pair<const char*, const std::vector<double>*> reals[] = {
-        {"rpm", &rpm}, {"peak", &peak}, {"n1", &n1}, {"n2", &n2}, {"af", &af}};
-    for (const auto& [name, v] : reals) d[name] = py::array_t<double>(static_cast<py::ssize_t>(v->size()), v->data());
-    py::list damped_list;
-    for (const int c : damped_code) damped_list.append(c < 0 ? py::object(py::none()) : py::bool_(c == 1));
-    d["critically_damped"] = damped_list;
-    d["margin"] = py::array_t<double>(static_cast<py::ssize_t>(margin.size()), margin.data());
-    d["operating_rpm"] = py::array_t<double>(static_cast<py::ssize_t>(operating_rpm.size()), operating_rpm.data());
+    for (std::size_t k = 0; k < names.size(); ++k) d[py::str(names[k])] = columns[k];
     return d;
   }
+
+ private:
+  static constexpr double kBlank = std::numeric_limits<double>::quiet_NaN();
+
+  void add(std::string label, const char* what, double speed, double largest, const std::optional<double>& low,
+           const std::optional<double>& high, const std::optional<double>& factor) {
+    place.push_back(std::move(label));
+    check.emplace_back(what);
+    rpm.push_back(speed);
+    amplitude.push_back(largest);
+    n1.push_back(low.value_or(kBlank));
+    n2.push_back(high.value_or(kBlank));
+    af.push_back(factor.value_or(kBlank));
+  }
+
+  static std::vector<std::string> header_names() {
+    std::string header = tools::summary_header(assessment::AmplitudeUnits{});
+    if (!header.empty() && header.back() == '\n') header.pop_back();
+    std::vector<std::string> names;
+    std::size_t start = 0;
+    for (std::size_t comma; (comma = header.find(',', start)) != std::string::npos; start = comma + 1) {
+      names.push_back(header.substr(start, comma - start));
+    }
+    names.push_back(header.substr(start));
+    return names;
+  }
 };
+
+// The operating range of keywords min_rpm, mcs, trip (None: the tool's default).
+std::optional<assessment::OperatingRange> range_option(const std::optional<double>& min_rpm,
+                                                       const std::optional<double>& mcs,
+                                                       const std::optional<double>& trip, double case_rpm) {
+  const std::pair<const char*, const std::optional<double>*> given[] = {
+      {"min_rpm", &min_rpm}, {"mcs", &mcs}, {"trip", &trip}};
+  for (const auto& [name, value] : given) {
+    if (*value && !(std::isfinite(**value) && **value >= 0.0)) {
+      throw py::value_error(std::string(name) + ": expected a speed in rpm, finite and not negative");
+    }
+  }
+  try {
+    return tools::operating_range(tools::RangeOptions{min_rpm, mcs, trip}, case_rpm);
+  } catch (const tools::BadArgument& e) {
+    std::string message = e.what();
+    for (const auto& [option, keyword] : {std::pair{"--min-rpm ", "min_rpm="}, std::pair{"--trip ", "trip="}}) {
+      if (message.rfind(option, 0) == 0) message = keyword + message.substr(std::strlen(option));
+    }
+    throw py::value_error(message);
+  }
+}
 
 }  // namespace
 
@@ -93,14 +162,22 @@ void bind_sweep(py::module_& m) {
   m.def(
       "sweep",
       [](const std::shared_ptr<CaseModel>& c, const std::vector<double>& rpm, const std::vector<int>& nodes,
-         int jobs, const std::string& model_name) {
+         int jobs, const std::string& model_name, bool review, const std::optional<double>& min_rpm,
+         const std::optional<double>& mcs, const std::optional<double>& trip) {
         const ElementModel element_model = element_model_option(model_name);
         if (rpm.empty()) throw py::value_error("sweep: no speeds given");
+        const auto range = range_option(min_rpm, mcs, trip, c->model.rpm);
         OrbitColumns node_rows, bearing_rows;
-        PeakColumns peak_rows;
+        SummaryColumns summary_rows;
         {
           py::gil_scoped_release unlocked;
-          const tools::SweepResult r = sweep_nodes(c->model, c->tables, rpm, nodes, jobs, element_model);
+          ReviewedSweep done;
+          if (review) {
+            done = sweep_and_review(c->model, c->tables, rpm, nodes, jobs, element_model, range);
+          } else {
+            done.result = sweep_nodes(c->model, c->tables, rpm, nodes, jobs, element_model);
+          }
+          const tools::SweepResult& r = done.result;
           for (std::size_t j = 0; j < r.nodes.size(); ++j) {
             for (std::size_t s = 0; s < r.rpm.size(); ++s) node_rows.add(r.nodes[j], r.rpm[s], r.node_rows[j][s]);
           }
@@ -109,23 +186,21 @@ void bind_sweep(py::module_& m) {
               bearing_rows.add(static_cast<int>(k) + 1, r.rpm[s], r.bearing_rows[k][s]);
             }
           }
-          for (std::size_t j = 0; j < r.nodes.size(); ++j) {
-            std::vector<double> ael(r.rpm.size());
-            for (std::size_t s = 0; s < ael.size(); ++s) ael[s] = r.node_rows[j][s].ael;
-            for (const tools::Peak& p : tools::find_peaks(r.rpm, ael, c->model.rpm)) {
-              peak_rows.add(r.nodes[j], p, c->model.rpm);
-            }
-          }
+          for (const tools::ReviewedPeak& p : done.review.peaks) summary_rows.add_peak(p);
+          for (const tools::AmplitudeCheck& a : done.review.amplitudes) summary_rows.add_amplitude_check(a);
         }
         py::dict out;
         out["nodes"] = node_rows.to_python("node");
         out["bearings"] = bearing_rows.to_python("bearing");
-        out["peaks"] = peak_rows.to_python();
+        out["summary"] = review ? py::object(summary_rows.to_python()) : py::object(py::none());
         out["tables_not_covering"] = py::cast(tables_not_covering(c->tables, rpm.front(), rpm.back()));
         return out;
       },
       py::arg("model"), py::arg("rpm"), py::arg("nodes"), py::arg("jobs") = 0, py::arg("element_model") = "legacy",
-      "Solves the case at every speed (ascending) and returns the node and bearing tables and the peaks.");
+      py::arg("review") = true, py::arg("min_rpm") = py::none(), py::arg("mcs") = py::none(),
+      py::arg("trip") = py::none(),
+      "Solves the case at every speed (ascending) and returns the node and bearing tables and, with review,\n"
+      "the summary of the refined peaks and amplitude checks over the operating range (min_rpm, mcs, trip).");
 }
 
 }  // namespace kormal::python

@@ -14,6 +14,15 @@ std::string at_speed(const std::string& message, double rpm) {
   return message + " (at " + tools::number_shortest(rpm) + " rpm)";
 }
 
+// The sweep reports the model's listed nodes: a copy lists the nodes asked for.
+RotorModel listing(const RotorModel& model, const std::vector<int>& nodes) {
+  RotorModel listed = model;
+  listed.ntra = static_cast<int>(nodes.size());
+  listed.nwtra = Array1<int>(listed.ntra);
+  for (int j = 1; j <= listed.ntra; ++j) listed.nwtra(j) = nodes[static_cast<std::size_t>(j - 1)];
+  return listed;
+}
+
 }  // namespace
 
 ElementModel element_model_option(const std::string& model_name) {
@@ -35,13 +44,25 @@ int thread_count(int jobs) { return jobs > 0 ? jobs : tools::default_sweep_jobs(
 
 tools::SweepResult sweep_nodes(const RotorModel& model, const SpeedTables& tables, const std::vector<double>& rpm,
                                const std::vector<int>& nodes, int jobs, ElementModel element_model) {
-  // The sweep reports the model's listed nodes: a copy lists the nodes asked for.
-  RotorModel listed = model;
-  listed.ntra = static_cast<int>(nodes.size());
-  listed.nwtra = Array1<int>(listed.ntra);
-  for (int j = 1; j <= listed.ntra; ++j) listed.nwtra(j) = nodes[static_cast<std::size_t>(j - 1)];
+  const RotorModel listed = listing(model, nodes);
   try {
     return tools::sweep(listed, tables, rpm, {}, thread_count(jobs), element_model);
+  } catch (const tools::SweepSolverFailure& e) {
+    throw SolverFailure(at_speed(e.what(), e.rpm()));
+  }
+}
+
+ReviewedSweep sweep_and_review(const RotorModel& model, const SpeedTables& tables, const std::vector<double>& rpm,
+                               const std::vector<int>& nodes, int jobs, ElementModel element_model,
+                               const std::optional<assessment::OperatingRange>& range) {
+  const RotorModel listed = listing(model, nodes);
+  const int threads = thread_count(jobs);
+  try {
+    tools::SpeedSolver solver(listed, tables, element_model, threads);
+    ReviewedSweep out;
+    out.result = tools::sweep(solver, rpm);
+    out.review = tools::review_sweep(out.result, range, tools::remembered_response(solver), threads);
+    return out;
   } catch (const tools::SweepSolverFailure& e) {
     throw SolverFailure(at_speed(e.what(), e.rpm()));
   }

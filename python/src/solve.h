@@ -3,6 +3,7 @@
 // ending in an exception (SolverFailure naming the speed) when the band solver
 // fails. Called with the GIL released: they touch no Python object.
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -11,6 +12,7 @@
 #include "model/speed_coefficients.h"
 #include "response/forced_response.h"
 #include "tools/speed_sweep.h"
+#include "tools/sweep_review.h"
 
 namespace kormal::python {
 
@@ -25,6 +27,16 @@ void solve_at(const RotorModel& model, double rpm, ElementModel element_model, S
 // that TABLES give taken at each speed.
 tools::SweepResult sweep_nodes(const RotorModel& model, const SpeedTables& tables, const std::vector<double>& rpm,
                                const std::vector<int>& nodes, int jobs, ElementModel element_model);
+
+// The sweep of sweep_nodes and its review over RANGE, the peaks refined by
+// further solves on the sweep's threads and storage, as kormalw-sweep does.
+struct ReviewedSweep {
+  tools::SweepResult result;
+  tools::SweepReview review;
+};
+ReviewedSweep sweep_and_review(const RotorModel& model, const SpeedTables& tables, const std::vector<double>& rpm,
+                               const std::vector<int>& nodes, int jobs, ElementModel element_model,
+                               const std::optional<assessment::OperatingRange>& range);
 
 // The number of threads JOBS asks for (0: as many as the machine has).
 int thread_count(int jobs);

@@ -1,10 +1,16 @@
-"""case.sweep: the tables of the speed sweep and the peak summary."""
+"""case.sweep: the tables of the speed sweep and the review of its peaks."""
+
+import csv
+import re
+import shutil
 
 import numpy as np
 import pytest
 
 import kormal
 from kormal.sample import two_bearing_rotor
+from report_text import assert_printed
+from tool_files import run_tool
 
 NODE_COLUMNS = ["node", "rpm", "amp_x", "phase_x", "amp_y", "phase_y", "major", "minor", "angle", "whirl"]
 
@@ -12,7 +18,7 @@ NODE_COLUMNS = ["node", "rpm", "amp_x", "phase_x", "amp_y", "phase_y", "major", 
 def test_sweep_rows_equal_the_response_at_each_speed():
     case = two_bearing_rotor()
     speeds = [1500.0, 3000.0, 4500.0]
-    nodes, bearings, peaks = case.sweep(speeds[::-1] + [3000.0])
+    nodes, bearings, _ = case.sweep(speeds[::-1] + [3000.0])
     assert list(nodes.columns) == NODE_COLUMNS
     assert list(bearings.columns) == ["bearing"] + NODE_COLUMNS[1:]
     assert len(nodes) == 3 * len(speeds) and len(bearings) == 2 * len(speeds)
@@ -39,19 +45,51 @@ def test_whirl_direction_from_the_orbit_coefficients():
         assert row.whirl == ("forward" if turning > 0 else "backward")
 
 
-def test_peak_of_the_example_near_its_first_critical_speed(example_dir):
+def test_summary_equals_the_summary_file_of_the_sweep_tool(tool, example_dir, tmp_path):
+    shutil.copytree(example_dir / "dan", tmp_path / "dan")
+    (tmp_path / "wyn").mkdir()
+    limits = ("--min-rpm", "5400", "--mcs", "6000", "--trip", "6300")
+    wyn, _ = run_tool(tool("kormalw-sweep"), tmp_path, "--rpm", "4000:8000:100", *limits)
+    with open(wyn / "rotor001.sweep.summary.csv", newline="") as f:
+        header, *printed_rows = list(csv.reader(f))
+    summary = kormal.Case.load(example_dir).sweep(np.arange(4000.0, 8001.0, 100.0), min_rpm=5400, mcs=6000,
+                                                  trip=6300).summary
+    assert list(summary.columns) == header
+    assert len(summary) == len(printed_rows) and "critical speed" in set(summary.check)
+    for (_, row), printed in zip(summary.iterrows(), printed_rows):
+        for column, text in zip(header, printed):
+            where = f"{row.place}, {row.check}, {column}"
+            if summary[column].dtype == object:
+                assert row[column] == text, where
+            elif text == "":
+                assert np.isnan(row[column]), where
+            else:
+                assert_printed(row[column], text, where)
+
+
+def test_refined_critical_speed_does_not_move_with_the_grid_step(example_dir):
     case = kormal.Case.load(example_dir)
-    nodes, _, peaks = case.sweep(np.arange(4000.0, 8001.0, 50.0), nodes=[12])
-    assert list(peaks.columns) == ["node", "rpm", "peak", "n1", "n2", "af", "critically_damped", "margin",
-                                   "operating_rpm"]
-    first = peaks.iloc[0]
-    curve = nodes.set_index("rpm").major
-    assert first.node == 12 and first.rpm == curve.idxmax() and first.peak == curve.max()
-    assert 5800.0 < first.rpm < 6800.0
-    assert first.n1 < first.rpm < first.n2
-    assert first.af == pytest.approx(first.rpm / (first.n2 - first.n1))
-    assert first.margin == pytest.approx(abs(first.rpm - 6000.0) / 6000.0 * 100.0)
-    assert first.operating_rpm == 6000.0
+    found = []
+    for step in (100.0, 250.0):
+        summary = case.sweep(np.arange(4000.0, 8001.0, step), nodes=[12]).summary
+        found.append(summary[summary.check == "critical speed"])
+    fine, coarse = found
+    assert list(fine.place) == list(coarse.place) and "node 12" in set(fine.place)
+    nc, af = "speed [rpm]", "amplification factor AF=Nc/(N2-N1)"
+    assert 5800.0 < fine[nc].min() and fine[nc].max() < 6800.0
+    assert np.abs(fine[nc].to_numpy() - coarse[nc].to_numpy()).max() <= 0.1
+    assert coarse[af].to_numpy() == pytest.approx(fine[af].to_numpy(), rel=1e-2)
+
+
+@pytest.mark.parametrize("limits, message", [
+    ({"min_rpm": 7000.0, "mcs": 6000.0}, "min_rpm=7000 is above the maximum continuous speed 6000"),
+    ({"mcs": 6000.0, "trip": 5000.0}, "trip=5000 is below the maximum continuous speed 6000"),
+    ({"mcs": -1.0}, "mcs: expected a speed in rpm"),
+    ({"trip": float("nan")}, "trip: expected a speed in rpm"),
+])
+def test_operating_range_out_of_order_or_not_a_speed(limits, message):
+    with pytest.raises(ValueError, match=re.escape(message)):
+        two_bearing_rotor().sweep([3000.0], **limits)
 
 
 def test_sweep_with_the_textbook_model_equals_its_response():
