@@ -5,10 +5,12 @@
 
 #include "textio/free_format.h"
 
+#include <array>
 #include <cctype>
 #include <charconv>
 #include <cmath>
 #include <cstddef>
+#include <limits>
 #include <string>
 #include <string_view>
 
@@ -18,9 +20,22 @@ namespace kormal {
 
 namespace {
 
-bool is_blank(char c) { return c == ' ' || c == '\t' || c == '\r'; }
+// Character classes of the token scanner, one table look-up per character.
+constexpr unsigned char kBlank = 1;     // blank, tab, carriage return
+constexpr unsigned char kEndsToken = 2;  // a blank, a comma or a slash
+
+constexpr std::array<unsigned char, 256> character_classes() {
+  std::array<unsigned char, 256> classes{};
+  for (const unsigned char c : {' ', '\t', '\r'}) classes[c] = kBlank | kEndsToken;
+  for (const unsigned char c : {',', '/'}) classes[c] = kEndsToken;
+  return classes;
+}
+
+constexpr std::array<unsigned char, 256> kClasses = character_classes();
+
+bool is_blank(char c) { return (kClasses[static_cast<unsigned char>(c)] & kBlank) != 0; }
 bool is_digit(char c) { return c >= '0' && c <= '9'; }
-bool ends_token(char c) { return is_blank(c) || c == ',' || c == '/'; }
+bool ends_token(char c) { return (kClasses[static_cast<unsigned char>(c)] & kEndsToken) != 0; }
 
 bool equals_ignoring_case(std::string_view text, std::string_view word) {
   if (text.size() != word.size()) return false;
@@ -81,22 +96,58 @@ std::string shown_token(std::string_view token) {
                    expected_text(name, index, integer) + ", jest \"" + shown_token(token) + "\"");
 }
 
+// Exponents are accumulated up to this size: far beyond the range of a double
+// either way, and it keeps them in a long.
+constexpr long kExponentCap = 100000;
+
+// Converts [-]mantissa e exponent, with the mantissa token[mantissa_start,
+// mantissa_end), for a token that from_chars does not read as it stands (a D or
+// Q exponent, a sign directly after the digits, a capped exponent). Returns a
+// null ptr when from_chars does not take the whole rewritten text.
+std::from_chars_result convert_rewritten(std::string_view token, bool negative,
+                                         std::size_t mantissa_start, std::size_t mantissa_end,
+                                         long exponent, double& result) {
+  char stack[128];
+  std::string heap;
+  const std::size_t mantissa_length = mantissa_end - mantissa_start;
+  const std::size_t needed = mantissa_length + 10;
+  char* buf = stack;
+  if (needed > sizeof stack) {
+    heap.resize(needed);
+    buf = heap.data();
+  }
+  std::size_t n = 0;
+  if (negative) buf[n++] = '-';
+  token.copy(buf + n, mantissa_length, mantissa_start);
+  n += mantissa_length;
+  if (exponent != 0) {
+    buf[n++] = 'e';
+    const auto written = std::to_chars(buf + n, buf + needed, exponent);
+    n = static_cast<std::size_t>(written.ptr - buf);
+  }
+  std::from_chars_result res = std::from_chars(buf, buf + n, result);
+  if (res.ptr != buf + n) res.ptr = nullptr;
+  return res;
+}
+
 }  // namespace
 
 bool parse_integer(std::string_view token, int& value) {
   std::size_t i = 0;
   if (!token.empty() && (token[0] == '+' || token[0] == '-')) i = 1;
   if (i == token.size()) return false;
-  for (std::size_t k = i; k < token.size(); ++k) {
-    if (!is_digit(token[k])) return false;
+  // The magnitude stops growing once it is beyond 32 bits, so it cannot overflow.
+  constexpr long long kBeyond = 1LL << 32;
+  long long magnitude = 0;
+  for (; i < token.size(); ++i) {
+    if (!is_digit(token[i])) return false;
+    if (magnitude < kBeyond) magnitude = magnitude * 10 + (token[i] - '0');
   }
-  // from_chars takes a leading '-' but not a '+'.
-  const char* first = token.data() + (token[0] == '+' ? 1 : 0);
-  const char* last = token.data() + token.size();
-  int result = 0;
-  const auto res = std::from_chars(first, last, result);
-  if (res.ec != std::errc() || res.ptr != last) return false;  // beyond 32 bits
-  value = result;
+  const long long result = token[0] == '-' ? -magnitude : magnitude;
+  if (result < std::numeric_limits<int>::min() || result > std::numeric_limits<int>::max()) {
+    return false;
+  }
+  value = static_cast<int>(result);
   return true;
 }
 
@@ -129,9 +180,9 @@ bool parse_real(std::string_view token, double& value) {
   // or a sign and an integer right after the mantissa (1.0+3, 2-3).
   long exponent = 0;
   if (i < token.size()) {
-    const char c = static_cast<char>(std::toupper(static_cast<unsigned char>(token[i])));
+    const char c = token[i];
     bool exp_negative = false;
-    if (c == 'E' || c == 'D' || c == 'Q') {
+    if (c == 'E' || c == 'e' || c == 'D' || c == 'd' || c == 'Q' || c == 'q') {
       ++i;
       if (i < token.size() && (token[i] == '+' || token[i] == '-')) {
         exp_negative = token[i] == '-';
@@ -147,33 +198,25 @@ bool parse_real(std::string_view token, double& value) {
     for (; i < token.size(); ++i) {
       if (!is_digit(token[i])) return false;
       // Far beyond the range of a double either way; the cap keeps it in a long.
-      if (exponent < 100000) exponent = exponent * 10 + (token[i] - '0');
+      if (exponent < kExponentCap) exponent = exponent * 10 + (token[i] - '0');
     }
     if (exp_negative) exponent = -exponent;
   }
 
-  // The number in the form from_chars reads: [-]mantissa e[-]exponent.
-  char stack[128];
-  std::string heap;
-  const std::size_t mantissa_length = mantissa_end - mantissa_start;
-  const std::size_t needed = mantissa_length + 10;
-  char* buf = stack;
-  if (needed > sizeof stack) {
-    heap.resize(needed);
-    buf = heap.data();
-  }
-  std::size_t n = 0;
-  if (negative) buf[n++] = '-';
-  token.copy(buf + n, mantissa_length, mantissa_start);
-  n += mantissa_length;
-  if (exponent != 0) {
-    buf[n++] = 'e';
-    const auto res = std::to_chars(buf + n, buf + needed, exponent);
-    n = static_cast<std::size_t>(res.ptr - buf);
-  }
   double result = 0.0;
-  const auto res = std::from_chars(buf, buf + n, result);
-  if (res.ptr != buf + n) return false;
+  std::from_chars_result res{};
+  if (exponent > -kExponentCap && exponent < kExponentCap &&
+      (mantissa_end == token.size() || token[mantissa_end] == 'e' ||
+                                  token[mantissa_end] == 'E')) {
+    // Already in the form from_chars reads (but for a leading '+'): no copy.
+    const char* first = token.data() + (token[0] == '+' ? 1 : 0);
+    const char* last = token.data() + token.size();
+    res = std::from_chars(first, last, result);
+    if (res.ptr != last) return false;
+  } else {
+    res = convert_rewritten(token, negative, mantissa_start, mantissa_end, exponent, result);
+    if (!res.ptr) return false;
+  }
   if (res.ec == std::errc::result_out_of_range) {
     // Decimal exponent of the leading significant digit decides: above the range
     // of a double is an error, below it the value is a zero of the same sign.
@@ -235,10 +278,12 @@ FreeFormatRead::Outcome FreeFormatRead::next_token(std::string_view& token, cons
       return Outcome::kEnded;
     }
     const std::size_t start = pos_;
-    while (pos_ < line_.size() && !ends_token(line_[pos_])) ++pos_;
+    std::size_t star = std::string_view::npos;  // the first '*' of the token
+    for (; pos_ < line_.size() && !ends_token(line_[pos_]); ++pos_) {
+      if (line_[pos_] == '*' && star == std::string_view::npos) star = pos_ - start;
+    }
     const std::string_view text = line_.substr(start, pos_ - start);
     after_value_ = true;
-    const std::size_t star = text.find('*');
     if (star == std::string_view::npos) {
       token = text;
       return Outcome::kValue;

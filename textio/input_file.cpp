@@ -144,48 +144,63 @@ bool InputFile::fill_block() {
 }
 
 bool InputFile::next_line(std::string_view& line) {
-  line_.clear();
-  bool any = false;  // a line (possibly empty) has begun
+  std::string_view text;  // the line with its "\r", if any
   if (block_ == nullptr) {
     // A file given as text: its content is one block.
     if (block_begin_ >= text_.size()) return false;
     const std::size_t end = text_.find('\n', block_begin_);
     const std::size_t stop = end == std::string::npos ? text_.size() : end;
-    line_.assign(text_, block_begin_, stop - block_begin_);
+    text = std::string_view(text_).substr(block_begin_, stop - block_begin_);
     block_begin_ = end == std::string::npos ? text_.size() : end + 1;
-    any = true;
   } else {
-    for (;;) {
-      if (block_begin_ >= block_end_ && !fill_block()) break;
-      const char* begin = block_.get() + block_begin_;
-      const std::size_t available = block_end_ - block_begin_;
-      const void* newline = std::memchr(begin, '\n', available);
-      const std::size_t take =
-          newline == nullptr ? available : static_cast<std::size_t>(static_cast<const char*>(newline) - begin);
-      any = true;
-      if (line_.size() + take > kMaxLineLength + 1) {
-        // One character more than the limit is kept for a "\r" before "\n".
-        throw InputError("plik " + path_ + ", wiersz " + std::to_string(line_number_ + 1) +
-                         ": wiersz dluzszy niz " + std::to_string(kMaxLineLength) + " znakow");
-      }
-      line_.append(begin, take);
-      block_begin_ += take;
-      if (newline != nullptr) {
-        ++block_begin_;
-        break;
-      }
+    const char* begin = block_.get() + block_begin_;
+    const void* newline = block_begin_ < block_end_
+                              ? std::memchr(begin, '\n', block_end_ - block_begin_)
+                              : nullptr;
+    if (newline != nullptr) {
+      // The whole line is in the block: it is read where it lies.
+      text = std::string_view(begin, static_cast<std::size_t>(static_cast<const char*>(newline) - begin));
+      block_begin_ += text.size() + 1;
+    } else if (!gather_line()) {
+      return false;
+    } else {
+      text = line_;
     }
-    if (!any) return false;
   }
   // "\r\n" ends a line as well as "\n" does (also on a last line cut short).
-  if (!line_.empty() && line_.back() == '\r') line_.pop_back();
-  if (line_.size() > kMaxLineLength) {
-    throw InputError("plik " + path_ + ", wiersz " + std::to_string(line_number_ + 1) + ": wiersz dluzszy niz " +
-                     std::to_string(kMaxLineLength) + " znakow");
-  }
-  line = line_;
+  if (!text.empty() && text.back() == '\r') text.remove_suffix(1);
+  if (text.size() > kMaxLineLength) throw_long_line();
+  line = text;
   ++line_number_;
   return true;
+}
+
+bool InputFile::gather_line() {
+  line_.clear();
+  bool any = false;  // a line (possibly empty) has begun
+  for (;;) {
+    if (block_begin_ >= block_end_ && !fill_block()) break;
+    const char* begin = block_.get() + block_begin_;
+    const std::size_t available = block_end_ - block_begin_;
+    const void* newline = std::memchr(begin, '\n', available);
+    const std::size_t take =
+        newline == nullptr ? available : static_cast<std::size_t>(static_cast<const char*>(newline) - begin);
+    any = true;
+    // One character more than the limit is kept for a "\r" before "\n".
+    if (line_.size() + take > kMaxLineLength + 1) throw_long_line();
+    line_.append(begin, take);
+    block_begin_ += take;
+    if (newline != nullptr) {
+      ++block_begin_;
+      break;
+    }
+  }
+  return any;
+}
+
+void InputFile::throw_long_line() const {
+  throw InputError("plik " + path_ + ", wiersz " + std::to_string(line_number_ + 1) + ": wiersz dluzszy niz " +
+                   std::to_string(kMaxLineLength) + " znakow");
 }
 
 std::string InputFile::read_text(std::size_t length) {

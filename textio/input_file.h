@@ -64,6 +64,9 @@ class InputFile {
  private:
   InputFile() = default;
   bool fill_block();  // false at the end of the file (or a read error)
+  // Collects into line_ a line that runs past the block; false at the end of the file.
+  bool gather_line();
+  [[noreturn]] void throw_long_line() const;
 
   std::string path_;
   int fd_ = -1;
@@ -73,7 +76,7 @@ class InputFile {
   std::size_t block_end_ = 0;
   bool ended_ = false;
   std::string text_;  // the content of a file given as text
-  std::string line_;  // the line last read
+  std::string line_;  // the line last read, when it ran past a block
   int line_number_ = 0;
   bool exists_ = false;
   int open_error_ = 0;  // errno of a failed open or read, for the message
