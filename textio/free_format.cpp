@@ -1,7 +1,9 @@
 // Free-format (list-directed) reading of numbers.
 //
-// Tokens are views into the loaded file; numbers are converted with
-// std::from_chars from a small stack buffer, so a value costs no allocation.
+// Tokens are views into the lines of the input file; a number is converted by
+// std::from_chars where it lies, or, when its exponent is written in a form
+// from_chars does not read, from a copy in a small stack buffer, so a value
+// costs no allocation.
 
 #include "textio/free_format.h"
 
