@@ -21,8 +21,8 @@ namespace kormal {
 // Blocks from this size on are mapped in huge pages.
 constexpr std::size_t kLargeBlock = std::size_t{1} << 20;
 
-// Maps `bytes` (at least kLargeBlock), zeroed and aligned to a huge page;
-// throws std::bad_alloc when the system refuses.
+// Maps `bytes` rounded up to whole huge pages, zeroed and aligned to a huge
+// page; throws std::bad_alloc when the system refuses.
 void* map_large_block(std::size_t bytes);
 void unmap_large_block(void* p, std::size_t bytes) noexcept;
 

@@ -3,9 +3,10 @@
 #include <sys/mman.h>
 
 #include <algorithm>
-#include <new>
 #include <system_error>
 #include <utility>
+
+#include "base/large_buffer.h"
 
 namespace kormal {
 
@@ -35,7 +36,7 @@ PageMemory::~PageMemory() { release(); }
 
 void PageMemory::release() noexcept {
   wait_for_pages();
-  if (data_ != nullptr) ::munmap(data_, size_);
+  if (data_ != nullptr) unmap_large_block(data_, size_);
   data_ = nullptr;
   size_ = 0;
   provided_ = 0;
@@ -74,13 +75,7 @@ void PageMemory::reserve(std::size_t bytes) {
   release();
   // Whole huge pages, so that the last one can be a huge page too.
   const std::size_t size = (bytes + kHugePage - 1) / kHugePage * kHugePage;
-  void* p = ::mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-  if (p == MAP_FAILED) throw std::bad_alloc();
-#ifdef MADV_HUGEPAGE
-  // Advice only: without huge pages the buffer works the same.
-  (void)::madvise(p, size, MADV_HUGEPAGE);
-#endif
-  data_ = p;
+  data_ = map_large_block(size);
   size_ = size;
 }
 

@@ -5,6 +5,7 @@
 
 #include "base/constants.h"
 #include "model/case_files.h"
+#include "model/preparation.h"
 #include "tools/csv.h"
 
 namespace kormal::tools {

@@ -17,15 +17,11 @@
 #include "modal/speed_scan.h"
 #include "modal/stability.h"
 #include "modal/ucs_map.h"
-#include "model/preparation.h"
 #include "tools/shaft_line.h"
 
 namespace kormal::tools {
 
 std::string modal_path(const std::string& job_name, const char* extension);
-
-// Speeds in rpm from angular speeds (model/preparation.h).
-using kormal::rpm_of;
 
 std::string modes_table(const std::vector<modal::SpeedModes>& scan);
 std::string critical_table(const std::vector<modal::CriticalSpeed>& critical);

@@ -7,7 +7,6 @@
 // Run in the working directory of the case, as kormalw. Exit status 0
 // success, 2 bad input or arguments, 3 solver failure.
 
-#include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -34,6 +33,7 @@
 #include "tools/modal_files.h"
 #include "tools/modal_options.h"
 #include "tools/modal_plots.h"
+#include "tools/scan_progress.h"
 #include "tools/shaft_line.h"
 #include "tools/speed_list.h"
 #include "tools/speed_sweep.h"
@@ -46,18 +46,12 @@ using namespace kormal::tools;
 
 constexpr const char* kProgram = "kormalw-modal";
 
-// Scans of this many speeds or more report their progress on stderr, ten
-// times in all: in place on a terminal, one line each otherwise.
+// Scans of this many speeds or more report their progress on stderr.
 constexpr std::size_t kLongScan = 20;
 
 void report_progress(std::size_t done, std::size_t total) {
   if (total < kLongScan) return;
-  const std::size_t tenth = total / 10;
-  if (done % tenth != 0 && done != total) return;
-  static const bool terminal = ::isatty(STDERR_FILENO) != 0;
-  const std::string line = concat({kProgram, ": ", integer(static_cast<long long>(done)), "/", integer(static_cast<long long>(total)), " speeds"});
-  std::fprintf(stderr, terminal ? "\r%s%s" : "%s%s", line.c_str(), terminal ? (done == total ? "\n" : "") : "\n");
-  std::fflush(stderr);
+  report_scan_progress(kProgram, done, total, "");
 }
 
 double z_of(const std::vector<ShaftStation>& stations, int node) {

@@ -6,6 +6,7 @@
 #include <limits>
 
 #include "base/constants.h"
+#include "model/preparation.h"
 #include "modal/mode_tracking.h"
 #include "tools/csv.h"
 #include "tools/modal_files.h"

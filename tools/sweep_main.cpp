@@ -12,7 +12,6 @@
 // of the speeds.
 
 #include <getopt.h>
-#include <unistd.h>
 
 #include <charconv>
 #include <cstdio>
@@ -32,6 +31,7 @@
 #include "model/speed_coefficients.h"
 #include "tools/input_fingerprint.h"
 #include "tools/review_options.h"
+#include "tools/scan_progress.h"
 #include "tools/speed_list.h"
 #include "tools/speed_sweep.h"
 #include "tools/sweep_files.h"
@@ -66,20 +66,12 @@ struct SweepOptions {
   std::string text;  // the options as given, for the log
 };
 
-// Sweeps of this many speeds or more report their progress on stderr, ten
-// times in all: in place on a terminal, one line each otherwise.
+// Sweeps of this many speeds or more report their progress on stderr.
 constexpr std::size_t kLongSweep = 200;
 
 void report_progress(std::size_t done, std::size_t total, double rpm) {
   if (total < kLongSweep) return;
-  const std::size_t tenth = total / 10;
-  if (done % tenth != 0 && done != total) return;
-  static const bool terminal = ::isatty(STDERR_FILENO) != 0;
-  const std::string line = "kormalw-sweep: " + std::to_string(done) + "/" + std::to_string(total) +
-                           " speeds, " + number_shortest(rpm) + " rpm";
-  std::fprintf(stderr, terminal ? "\r%s%s" : "%s%s", line.c_str(),
-               terminal ? (done == total ? "\n" : "") : "\n");
-  std::fflush(stderr);
+  report_scan_progress("kormalw-sweep", done, total, ", " + number_shortest(rpm) + " rpm");
 }
 
 // The review's further solves take longer than the grid's on a long sweep:
