@@ -41,9 +41,15 @@ int eliminate_in_profile(int n, int mband, ProfileRows& rows, cplx* x, ProfileWi
   cplx* f = w.factor.data();
   cplx** view = w.view.data();  // band column j of a row at view[s][j - 1]
 
-  auto slot = [slots](int row) { return static_cast<std::size_t>((row - 1) % slots); };
-  auto enter = [&](int i) {
-    cplx* p = w.slots.data() + slot(i) * slot_length;
+  // Row i of step k (k <= i <= k + m) lies in slot (base + i - k) mod slots,
+  // base being the slot of row k; the modulus is a compare, not a division.
+  int base = 0;
+  auto slot = [&base, slots](int i, int k) {
+    const int s = base + (i - k);
+    return static_cast<std::size_t>(s < slots ? s : s - slots);
+  };
+  auto enter = [&](int i, int k) {
+    cplx* p = w.slots.data() + slot(i, k) * slot_length;
     const int shift = i <= m ? m + 1 - i : 0;
     const int width = mband - shift;
     if (shift == 0) {
@@ -53,25 +59,26 @@ int eliminate_in_profile(int n, int mband, ProfileRows& rows, cplx* x, ProfileWi
       std::copy(w.staging.begin() + shift, w.staging.end(), p);
     }
     std::fill(p + width, p + slot_length, cplx(0.0, 0.0));
-    view[slot(i)] = p;
+    view[slot(i, k)] = p;
   };
 
-  for (int i = 1; i <= std::min(m + 1, n); ++i) enter(i);
+  for (int i = 1; i <= std::min(m + 1, n); ++i) enter(i, 1);
   for (int k = 1; k <= n; ++k) {
     const std::size_t kk = static_cast<std::size_t>(k - 1);  // row k, from 0
     const int last = std::min(k + m, n);                      // last row reaching column k
-    if (k > 1 && last == k + m) enter(last);
-    cplx* pk = view[slot(k)];
+    if (k > 1) base = base + 1 < slots ? base + 1 : 0;
+    if (k > 1 && last == k + m) enter(last, k);
+    cplx* pk = view[slot(k, k)];
     const cplx pivot = pk[0];
     const double den = pivot.real() * pivot.real() + pivot.imag() * pivot.imag();
     bool regular = is_finite(pivot) && std::isfinite(den) && den != 0.0;
     for (int i = k + 1; i <= last && regular; ++i) {
-      const cplx v = view[slot(i)][0];
+      const cplx v = view[slot(i, k)][0];
       f[i - k] = v;
       regular = is_finite(v);
     }
     if (!regular) {
-      for (int i = k; i <= last; ++i) rows.leave(i, view[slot(i)]);
+      for (int i = k; i <= last; ++i) rows.leave(i, view[slot(i, k)]);
       return k;
     }
 
@@ -95,7 +102,7 @@ int eliminate_in_profile(int n, int mband, ProfileRows& rows, cplx* x, ProfileWi
     const double* sk = sw;
     const cplx xk = x[kk];
     for (int i = k + 1; i <= last; ++i) {
-      cplx* pi = view[slot(i)];
+      cplx* pi = view[slot(i, k)];
       const cplx fi = f[i - k];
       const double fa = fi.real();
       const double fb = fi.imag();
@@ -107,7 +114,7 @@ int eliminate_in_profile(int n, int mband, ProfileRows& rows, cplx* x, ProfileWi
         d[2 * j] = d[2 * j] - re;
         d[2 * j + 1] = d[2 * j + 1] - im;
       }
-      view[slot(i)] = pi + 1;
+      view[slot(i, k)] = pi + 1;
       const cplx p = cmul(fi, xk);
       const std::size_t ii = static_cast<std::size_t>(i - 1);
       x[ii] = cplx(x[ii].real() - p.real(), x[ii].imag() - p.imag());
