@@ -73,24 +73,45 @@ best_of_3() {
 if [ "${1:-}" != sweep ]; then
 # The lower bound (kormal-bound): the elimination's flops at the rate of its
 # inner update without fused multiply-add, the upper factor paged in, written
-# and read once, the result files written and the input read.
+# and read once, the result files written and the input read. Each rate is
+# the best measured over the whole benchmark (before the runs, after each run,
+# after the last), so that every row's bound uses the same rates, the
+# machine's best.
 # Targets: at 200 000 and 1 000 000 elements a run takes at most 3 times its
 # lower bound and peaks at most 1.5 times the upper factor and the model; time
 # at 200 000 over time at 100 000 at most 2.1.
 echo "== whole runs against the lower bound of the same work (best of 3)"
 echo "load average before: $(cut -d' ' -f1-3 /proc/loadavg)"
-declare -A seconds
-for n in 10000 100000 200000 1000000; do
-  build-bench/bench/kormal-gencase "$scratch/c$n" "$n" >/dev/null
+sizes=(10000 100000 200000 1000000)
+for n in "${sizes[@]}"; do build-bench/bench/kormal-gencase "$scratch/c$n" "$n" >/dev/null; done
+(cd "$scratch/c10000" && "$exe" >/dev/null 2>&1) || true
+value() { echo "$2" | tr ' ' '\n' | sed -n "s/^$1=//p"; }
+best_rates() {
+  for key in update_gflops copy_gbs page_in_gbs; do
+    v="$(value "$key" "$1")"
+    if [ -z "${rate[$key]:-}" ] || awk "BEGIN{exit !($v > ${rate[$key]})}"; then rate[$key]="$v"; fi
+  done
+}
+declare -A seconds peak line rate
+best_rates "$("$bound" --rates "$scratch/c10000")"
+for n in "${sizes[@]}"; do
   best_of_3 "$scratch/c$n" "$exe"
   seconds[$n]="$best"
-  line="$("$bound" "$scratch/c$n")"
-  value() { echo "$line" | tr ' ' '\n' | sed -n "s/^$1=//p"; }
-  awk -v n="$n" -v t="$best" -v rss="$rss" -v lb="$(value lower_bound_s)" -v el="$(value elimination_s)" \
-    -v fa="$(value factor_s)" -v wr="$(value write_s)" -v u="$(value factor_mib)" -v mo="$(value model_mib)" \
-    -v gf="$(value update_gflops)" -v pg="$(value page_in_gbs)" 'BEGIN {
-      printf "nelem %7d: %7.3f s, lower bound %6.3f s (elimination %.3f at %.1f Gflop/s, factor %.3f paged in at %.2f GB/s, output %.3f), time/bound %4.1f; peak %6.0f MiB, upper factor %6.0f MiB, model %5.0f MiB, peak/factor %4.2f, peak/(factor+model) %4.2f\n",
-        n, t, lb, el, gf, fa, pg, wr, t / lb, rss / 1024, u, mo, rss / 1024 / u, rss / 1024 / (u + mo)
+  peak[$n]="$rss"
+  line[$n]="$("$bound" "$scratch/c$n")"
+  best_rates "${line[$n]}"
+done
+best_rates "$("$bound" --rates "$scratch/c10000")"
+echo "best rates: update ${rate[update_gflops]} Gflop/s, copy ${rate[copy_gbs]} GB/s, page-in ${rate[page_in_gbs]} GB/s"
+for n in "${sizes[@]}"; do
+  l="${line[$n]}"
+  awk -v n="$n" -v t="${seconds[$n]}" -v rss="${peak[$n]}" -v flops="$(value flops "$l")" \
+    -v fb="$(value factor_bytes "$l")" -v wr="$(value write_s "$l")" -v rd="$(value read_s "$l")" \
+    -v u="$(value factor_mib "$l")" -v mo="$(value model_mib "$l")" -v gf="${rate[update_gflops]}" \
+    -v cp="${rate[copy_gbs]}" -v pg="${rate[page_in_gbs]}" 'BEGIN {
+      el = flops / (gf * 1e9); fa = fb / (pg * 1e9) + fb / (cp * 1e9); lb = el + fa + wr + rd
+      printf "nelem %7d: %7.3f s, lower bound %6.3f s (elimination %.3f, factor %.3f, output %.3f), time/bound %4.1f; peak %6.0f MiB, upper factor %6.0f MiB, model %5.0f MiB, peak/factor %4.2f, peak/(factor+model) %4.2f\n",
+        n, t, lb, el, fa, wr, t / lb, rss / 1024, u, mo, rss / 1024 / u, rss / 1024 / (u + mo)
       if (n == 200000 || n == 1000000) {
         printf "  target time/bound <= 3: %s; target peak/(factor+model) <= 1.5: %s\n",
           (t / lb <= 3 ? "met" : "MISSED"), (rss / 1024 / (u + mo) <= 1.5 ? "met" : "MISSED")
