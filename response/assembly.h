@@ -78,8 +78,8 @@ struct AssemblyWindows {
     int k;     // item number (0 for the shaft damping)
   };
   int rows = 0;
-  std::vector<std::size_t> start;  // window w: items[start[w]] .. items[start[w + 1] - 1]
-  std::vector<Item> items;
+  LargeVector<std::size_t> start;  // window w: items[start[w]] .. items[start[w + 1] - 1]
+  LargeVector<Item> items;
 };
 
 // Indexes the sequence for windows of `rows` rows over the model's ndof rows.

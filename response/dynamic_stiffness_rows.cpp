@@ -29,25 +29,37 @@ DynamicStiffnessRows::DynamicStiffnessRows(const RotorModel& model, const Prepar
                                            double omega, RowWindowStorage& storage,
                                            int rows_per_window, ElementModel element_model)
     : model_(model), tables_(tables), omega_(omega), omega2_(omega * omega), s_(storage),
-      element_model_(element_model), steps_(assembly_sequence(model, element_model)) {
+      element_model_(element_model), steps_(assembly_sequence(model, element_model)),
+      mass_(&storage.mass), stiffness_(&storage.stiffness), damping_(&storage.damping) {
   const int rows = std::min(rows_per_window > 0 ? rows_per_window : window_rows(tables.mband), model.ndof);
   index_assembly_windows(model, steps_, rows, s_.windows);
-  if (s_.mass.rows() != rows || s_.mass.mband() != tables.mband) {
-    s_.mass = BandMatrix<double>(rows, tables.mband);
-    s_.stiffness = BandMatrix<double>(rows, tables.mband);
-    s_.damping = BandMatrix<double>(rows, tables.mband);
-  }
+  size_bands(rows);
   free_numbers(model.ndof, tables.nfix, tables.nok, s_.free);
+}
+
+DynamicStiffnessRows::DynamicStiffnessRows(const DynamicStiffnessRows& rows, WindowBands& bands)
+    : model_(rows.model_), tables_(rows.tables_), omega_(rows.omega_), omega2_(rows.omega2_), s_(rows.s_),
+      element_model_(rows.element_model_), steps_(rows.steps_), mass_(&bands.mass),
+      stiffness_(&bands.stiffness), damping_(&bands.damping) {
+  size_bands(s_.windows.rows);
+}
+
+void DynamicStiffnessRows::size_bands(int rows) {
+  if (mass_->rows() != rows || mass_->mband() != tables_.mband) {
+    *mass_ = BandMatrix<double>(rows, tables_.mband);
+    *stiffness_ = BandMatrix<double>(rows, tables_.mband);
+    *damping_ = BandMatrix<double>(rows, tables_.mband);
+  }
 }
 
 void DynamicStiffnessRows::assemble_window(int w) {
   const int rows = s_.windows.rows;
   const int first = w * rows + 1;
-  std::fill_n(s_.mass.data(), static_cast<std::size_t>(rows) * tables_.mband, 0.0);
-  std::fill_n(s_.stiffness.data(), static_cast<std::size_t>(rows) * tables_.mband, 0.0);
-  std::fill_n(s_.damping.data(), static_cast<std::size_t>(rows) * tables_.mband, 0.0);
+  std::fill_n(mass_->data(), static_cast<std::size_t>(rows) * tables_.mband, 0.0);
+  std::fill_n(stiffness_->data(), static_cast<std::size_t>(rows) * tables_.mband, 0.0);
+  std::fill_n(damping_->data(), static_cast<std::size_t>(rows) * tables_.mband, 0.0);
   replay_window(model_, steps_, s_.windows, w,
-                AssemblyTargets{s_.mass, s_.stiffness, s_.damping, nullptr, omega_, first, element_model_});
+                AssemblyTargets{*mass_, *stiffness_, *damping_, nullptr, omega_, first, element_model_});
   window_ = w;
 }
 
@@ -66,9 +78,9 @@ void DynamicStiffnessRows::band_row(int r, cplx* row) {
   if (w != window_) assemble_window(w);
   const std::size_t local = static_cast<std::size_t>(global - 1 - w * rows);
   const std::size_t stride = static_cast<std::size_t>(rows);
-  const double* mw = s_.mass.data() + local;
-  const double* kw = s_.stiffness.data() + local;
-  const double* cw = s_.damping.data() + local;
+  const double* mw = mass_->data() + local;
+  const double* kw = stiffness_->data() + local;
+  const double* cw = damping_->data() + local;
   for (int j = 1; j <= mband; ++j) {
     const int c = r + j - m - 1;
     double mv = 0.0, kv = 0.0, cv = 0.0;

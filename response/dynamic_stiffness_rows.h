@@ -15,11 +15,17 @@
 
 namespace kormal {
 
+// The three bands of one window's rows.
+struct WindowBands {
+  BandMatrix<double> mass, stiffness, damping;
+};
+
 // Storage of the row windows, kept from one speed to the next.
 struct RowWindowStorage {
   AssemblyWindows windows;
   BandMatrix<double> mass, stiffness, damping;  // the rows of one window
-  std::vector<int> free;                        // global number of each reduced row
+  LargeVector<int> free;                        // global number of each reduced row
+  std::vector<WindowBands> more;                // the windows of further formers of the rows
 };
 
 // Rows per window for a band of width mband: the three window bands stay
@@ -40,10 +46,15 @@ class DynamicStiffnessRows : public BandRowSource {
                        RowWindowStorage& storage, int rows_per_window = 0,
                        ElementModel element_model = ElementModel::legacy);
 
+  // A former of the same rows with window bands of its own, for a thread of
+  // its own: it shares the index of `rows`, which outlives it.
+  DynamicStiffnessRows(const DynamicStiffnessRows& rows, WindowBands& bands);
+
   void band_row(int r, cplx* row) override;
 
  private:
   void assemble_window(int w);
+  void size_bands(int rows);
 
   const RotorModel& model_;
   const PreparedTables& tables_;
@@ -52,6 +63,9 @@ class DynamicStiffnessRows : public BandRowSource {
   RowWindowStorage& s_;
   ElementModel element_model_;
   std::vector<AssemblyStep> steps_;
+  BandMatrix<double>* mass_;
+  BandMatrix<double>* stiffness_;
+  BandMatrix<double>* damping_;
   int window_ = -1;  // the window held, from 0
 };
 

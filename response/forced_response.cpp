@@ -2,6 +2,8 @@
 
 #include <cmath>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "base/constants.h"
 #include "base/memory_limit.h"
@@ -121,6 +123,14 @@ BandSolveStatus finite_response_status(const SolutionVectors& solution, int ndof
   return status;
 }
 
+// Threads forming the rows of Z ahead of the elimination: forming a row costs
+// about as much as eliminating it, so a few threads keep ahead of the one
+// that eliminates, as far as the cores allow.
+int row_formers() {
+  const unsigned cores = std::thread::hardware_concurrency();
+  return cores >= 5 ? 3 : cores >= 3 ? 2 : 1;
+}
+
 }  // namespace
 
 double solution_memory(const RotorModel& model, const PreparedTables& tables) {
@@ -199,7 +209,12 @@ BandSolveStatus solve_forced_response(const RotorModel& model, const PreparedTab
       DynamicStiffnessRows rows(model, tables, tables.omega, storage.windows, storage.rows_per_window,
                                 element_model);
       if (storage.rows_ahead) {
-        RowsAhead ahead(rows, tables.nfree, tables.mband);
+        storage.windows.more.resize(static_cast<std::size_t>(row_formers() - 1));
+        std::vector<DynamicStiffnessRows> more;
+        more.reserve(storage.windows.more.size());
+        std::vector<BandRowSource*> formers{&rows};
+        for (WindowBands& bands : storage.windows.more) formers.push_back(&more.emplace_back(rows, bands));
+        RowsAhead ahead(formers, tables.nfree, tables.mband);
         streamed = solve_band_rows(tables.nfree, tables.mband, ahead, solution.x1, storage.solve);
       } else {
         streamed = solve_band_rows(tables.nfree, tables.mband, rows, solution.x1, storage.solve);

@@ -17,7 +17,7 @@
 
 namespace kormal {
 
-void free_numbers(int ndof, int nfix, const Array1<int>& nok, std::vector<int>& free) {
+void free_numbers(int ndof, int nfix, const Array1<int>& nok, LargeVector<int>& free) {
   assert(nfix >= 0 && nfix <= ndof && nfix <= nok.size());
   free.clear();
   free.reserve(static_cast<std::size_t>(ndof - nfix));
@@ -57,7 +57,7 @@ void remove_fixed_dofs(BandMatrix<double>& b, int ndof, int nfix, const Array1<i
   const int m = b.half_width();
   assert(b.rows() == ndof);
   const int nfree = ndof - nfix;
-  std::vector<int> free;
+  LargeVector<int> free;
   free_numbers(ndof, nfix, nok, free);
   const int* g = free.data();  // g[c' - 1] = global number of reduced c'
   double* base = b.data();

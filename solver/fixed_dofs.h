@@ -15,7 +15,7 @@ namespace kormal {
 
 // The global numbers of the free degrees of freedom in ascending order:
 // free[c - 1] is the global number of reduced degree of freedom c.
-void free_numbers(int ndof, int nfix, const Array1<int>& nok, std::vector<int>& free);
+void free_numbers(int ndof, int nfix, const Array1<int>& nok, LargeVector<int>& free);
 
 // Deletes rows and columns nok(1..nfix) of the ndof x ndof band matrix b:
 // afterwards rows 1..nfree hold the reduced matrix in the same band layout and

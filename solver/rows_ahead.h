@@ -1,8 +1,10 @@
 #pragma once
-// The rows of a band matrix formed on a thread of their own, a few blocks
+// The rows of a band matrix formed on threads of their own, a few blocks
 // ahead of the rows asked for, so that forming a row (assembling its window,
 // reducing it, forming the dynamic stiffness) overlaps the elimination of
-// the rows before it. The rows are those of the source, bit for bit.
+// the rows before it. With several sources (each able to form any row, with
+// storage of its own), the blocks are shared out in turn among one thread a
+// source. The rows are those of the sources, bit for bit.
 
 #include <condition_variable>
 #include <exception>
@@ -10,6 +12,7 @@
 #include <thread>
 #include <vector>
 
+#include "base/large_buffer.h"
 #include "solver/streamed_band_solve.h"
 
 namespace kormal {
@@ -19,33 +22,39 @@ class RowsAhead : public BandRowSource {
   // The rows 1..n of `source`, band width mband. The thread starts at once;
   // when the system refuses a thread, the rows are formed when asked for.
   RowsAhead(BandRowSource& source, int n, int mband);
+  // The same with a thread for each source (at least one), block b formed by
+  // sources[b mod sources.size()], in blocks of block_rows rows (0: about a
+  // megabyte a block).
+  RowsAhead(const std::vector<BandRowSource*>& sources, int n, int mband, int block_rows = 0);
   RowsAhead(const RowsAhead&) = delete;
   RowsAhead& operator=(const RowsAhead&) = delete;
-  // Stops the thread, wherever it is, and waits for it.
+  // Stops the threads, wherever they are, and waits for them.
   ~RowsAhead() override;
 
   // Rows are asked for once each in increasing order (as by solve_band_rows).
-  // A failure of the source in forming a row is thrown here.
+  // A failure of a source in forming a row is thrown here.
   void band_row(int r, cplx* row) override;
 
  private:
-  void form_blocks();
+  void form_blocks(int first_block, int step);
+  int block_last_row(int b) const;
 
-  BandRowSource& source_;
+  std::vector<BandRowSource*> sources_;
   int n_;
   int mband_;
   int block_rows_;  // rows of a block
   int slots_;       // blocks held at once
-  std::vector<cplx> rows_;
+  LargeBuffer<cplx> rows_;
 
   std::mutex mutex_;
   std::condition_variable changed_;
-  int formed_rows_ = 0;  // rows formed
-  int released_ = 0;     // blocks whose rows have all been asked for
+  std::vector<int> slot_block_;  // the block formed in each slot, -1 none
+  int released_ = 0;             // blocks whose rows have all been asked for
   bool stop_ = false;
+  int failed_row_ = 0;           // the first row a source failed to form (0: none)
   std::exception_ptr failure_;
   int ready_end_ = 0;  // rows up to this one are known to be formed (asking thread only)
-  std::thread thread_;
+  std::vector<std::thread> threads_;
 };
 
 }  // namespace kormal

@@ -1,5 +1,5 @@
-// Rows of a band matrix formed on a thread of their own ahead of the rows
-// asked for: the same rows, a failure of the source where it happened, and
+// Rows of a band matrix formed on threads of their own ahead of the rows
+// asked for: the same rows, a failure of a source where it happened, and
 // an elimination that stops early leaves no thread behind.
 
 #include <gtest/gtest.h>
@@ -63,6 +63,60 @@ TEST(RowsAhead, StopsWhenDroppedEarly) {
   for (const int asked : {0, 1, 3000}) {
     NumberedRows source(23, 0);
     RowsAhead ahead(source, 1000000, 23);
+    std::vector<cplx> row(23);
+    for (int r = 1; r <= asked; ++r) ahead.band_row(r, row.data());
+    if (asked > 0) {
+      EXPECT_EQ(row[0], cplx(asked, 1));
+    }
+  }
+}
+
+// Three sources, each forming every third block.
+struct ThreeSources {
+  ThreeSources(int mband, int fail_at)
+      : a(mband, fail_at), b(mband, fail_at), c(mband, fail_at), all{&a, &b, &c} {}
+  NumberedRows a, b, c;
+  std::vector<BandRowSource*> all;
+};
+
+TEST(RowsAhead, SeveralSourcesGiveTheRowsInOrder) {
+  struct Size {
+    int n, mband, block_rows;
+  } sizes[] = {{1, 3, 1}, {5, 3, 1}, {20000, 7, 7}, {20000, 23, 0}, {3001, 5, 1000}};
+  for (const Size s : sizes) {
+    SCOPED_TRACE(::testing::Message() << "n " << s.n << ", mband " << s.mband << ", blocks of " << s.block_rows);
+    ThreeSources sources(s.mband, 0);
+    RowsAhead ahead(sources.all, s.n, s.mband, s.block_rows);
+    std::vector<cplx> row(static_cast<std::size_t>(s.mband));
+    for (int r = 1; r <= s.n; ++r) {
+      ahead.band_row(r, row.data());
+      ASSERT_EQ(row.front(), cplx(r, 1)) << r;
+      ASSERT_EQ(row.back(), cplx(r, s.mband)) << r;
+    }
+  }
+}
+
+// Blocks of 10 rows: the failing row lies in the first, second or third
+// source's block, at a block's start, inside it or at its end; every row
+// before it comes out, whichever source formed it, and the failure at it.
+TEST(RowsAhead, SeveralSourcesFailAtTheFirstFailingRow) {
+  for (const int fail_at : {1, 11, 25, 30, 31, 999}) {
+    SCOPED_TRACE(fail_at);
+    ThreeSources sources(23, fail_at);
+    RowsAhead ahead(sources.all, 1000, 23, 10);
+    std::vector<cplx> row(23);
+    for (int r = 1; r < fail_at; ++r) {
+      ahead.band_row(r, row.data());
+      ASSERT_EQ(row[5], cplx(r, 6));
+    }
+    EXPECT_THROW(ahead.band_row(fail_at, row.data()), std::runtime_error);
+  }
+}
+
+TEST(RowsAhead, SeveralSourcesStopWhenDroppedEarly) {
+  for (const int asked : {0, 1, 3000}) {
+    ThreeSources sources(23, 0);
+    RowsAhead ahead(sources.all, 1000000, 23, 100);
     std::vector<cplx> row(23);
     for (int r = 1; r <= asked; ++r) ahead.band_row(r, row.data());
     if (asked > 0) {

@@ -184,6 +184,31 @@ TEST(StreamedResponse, BandsOfSeveralWidthsAndWindowsNarrowerThanTheBand) {
   }
 }
 
+// Two formers sharing one index, taking turns in runs of 7 rows as the
+// threads forming rows ahead do, give the rows of one former taking them all.
+TEST(StreamedResponse, FormersSharingTheIndexGiveTheSameRows) {
+  for (const int block : {1, 3}) {
+    const RotorModel m = numbered_shaft(60, block);
+    PreparedTables tables = prepare(m);
+    tables.omega = angular_speed(m.rpm);
+    for (const int rows : {0, 1, 5, 13}) {
+      SCOPED_TRACE(::testing::Message() << "block " << block << ", windows of " << rows << " rows");
+      RowWindowStorage alone_storage, shared_storage;
+      DynamicStiffnessRows alone(m, tables, tables.omega, alone_storage, rows);
+      DynamicStiffnessRows first(m, tables, tables.omega, shared_storage, rows);
+      WindowBands bands;
+      DynamicStiffnessRows second(first, bands);
+      const std::size_t width = static_cast<std::size_t>(tables.mband);
+      std::vector<cplx> want(width), got(width);
+      for (int r = 1; r <= tables.nfree; ++r) {
+        alone.band_row(r, want.data());
+        ((r - 1) / 7 % 2 == 0 ? first : second).band_row(r, got.data());
+        ASSERT_EQ(std::memcmp(want.data(), got.data(), width * sizeof(cplx)), 0) << "row " << r;
+      }
+    }
+  }
+}
+
 // A value that is not finite reaches a pivot or a factor: the streamed solve
 // hands the system to the complete path, which spreads it as it always has.
 TEST(StreamedResponse, NonFiniteValuesGiveTheCompletePathsBits) {
