@@ -59,6 +59,17 @@ TEST(Layout, OutputStopsAtTheFirstValueItemWithoutValue) {
   EXPECT_EQ(layout.apply({}), "\n");
 }
 
+// Skips before and after values of varying width, a line end between them,
+// and output stopping at a value item after a skip (its blanks not written).
+TEST(Layout, TextBetweenValuesDoesNotDependOnTheirWidths) {
+  const Layout layout("'a',2X,A,3X,'b',/,4X,I2,1X");
+  EXPECT_EQ(layout.apply({"xyz", 7}), "a  xyz   b\n     7\n");
+  EXPECT_EQ(layout.apply({"longer text", 12}), "a  longer text   b\n    12\n");
+  EXPECT_EQ(layout.apply({"", 123}), "a     b\n    **\n");
+  EXPECT_EQ(layout.apply({"xyz"}), "a  xyz   b\n\n");
+  EXPECT_EQ(layout.apply({}), "a\n");
+}
+
 TEST(Layout, LeftOverValuesStartAgainAtTheLastTopLevelGroup) {
   EXPECT_EQ(Layout("'x',2(I2)").apply({1, 2, 3}), "x 1 2\n 3\n");
   EXPECT_EQ(Layout("I2").apply({1, 2}), " 1\n 2\n");

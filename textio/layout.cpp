@@ -48,6 +48,49 @@ bool is_value_item(const Layout::Item& item) {
          item.kind == Layout::Item::kExponent || item.kind == Layout::Item::kText_A;
 }
 
+// Appends the value as the value item edits it; throws when the value is not
+// of the item's kind.
+void append_value(std::string& out, const Layout::Item& item, const LayoutValue& value) {
+  const auto& v = value.get();
+  switch (item.kind) {
+    case Layout::Item::kInteger:
+      if (!std::holds_alternative<long long>(v)) {
+        throw std::invalid_argument("layout: I item given a value that is not an integer");
+      }
+      append_i(out, std::get<long long>(v), item.w);
+      break;
+    case Layout::Item::kFixed:
+    case Layout::Item::kExponent:
+      if (!std::holds_alternative<double>(v)) {
+        throw std::invalid_argument("layout: F or E item given a value that is not a real");
+      }
+      if (item.kind == Layout::Item::kFixed) {
+        append_f(out, std::get<double>(v), item.w, item.d);
+      } else {
+        append_e(out, std::get<double>(v), item.w, item.d);
+      }
+      break;
+    default: {  // kText_A
+      if (!std::holds_alternative<std::string_view>(v)) {
+        throw std::invalid_argument("layout: A item given a value that is not a text");
+      }
+      const std::string_view text = std::get<std::string_view>(v);
+      if (item.w == 0) {
+        out.append(text);
+      } else {
+        const auto width = static_cast<std::size_t>(item.w);
+        if (text.size() >= width) {
+          out.append(text.substr(0, width));
+        } else {
+          out.append(width - text.size(), ' ');
+          out.append(text);
+        }
+      }
+      break;
+    }
+  }
+}
+
 }  // namespace
 
 Layout::Layout(std::string_view items) {
@@ -87,6 +130,40 @@ Layout::Layout(std::string_view items) {
   for (std::size_t i = reversion_; i < items_.size(); ++i) {
     if (is_value_item(items_[i])) reversion_has_values_ = true;
   }
+  plan_one_pass();
+}
+
+// The pass of apply() over the items with the columns counted from the end
+// of the last value: apply() moves `column` and `written` together over a
+// value, so only their difference carries from one value to the next.
+void Layout::plan_one_pass() {
+  std::size_t column = 0;
+  std::size_t written = 0;
+  std::string text;
+  for (std::size_t i = 0; i < items_.size(); ++i) {
+    const Item& item = items_[i];
+    switch (item.kind) {
+      case Item::kSkip:
+        column += static_cast<std::size_t>(item.w);
+        break;
+      case Item::kSlash:
+        text.push_back('\n');
+        column = written = 0;
+        break;
+      case Item::kText:
+        text.append(column - written, ' ');
+        text.append(item.text);
+        column += item.text.size();
+        written = column;
+        break;
+      default:
+        steps_.push_back(ValueStep{std::move(text), column - written, i});
+        text.clear();
+        column = written = 0;
+        break;
+    }
+  }
+  after_last_ = std::move(text);
 }
 
 void Layout::parse_list(std::string_view text, std::size_t& pos, bool top_level, char close) {
@@ -174,6 +251,19 @@ void Layout::parse_list(std::string_view text, std::size_t& pos, bool top_level,
 }
 
 void Layout::apply(std::string& out, std::initializer_list<LayoutValue> values) const {
+  if (values.size() <= steps_.size()) {
+    // No value left over for a second pass: the planned pass.
+    std::size_t k = 0;
+    for (const LayoutValue& value : values) {
+      const ValueStep& step = steps_[k++];
+      out.append(step.before);
+      out.append(step.blanks, ' ');
+      append_value(out, items_[step.item], value);
+    }
+    out.append(k < steps_.size() ? steps_[k].before : after_last_);
+    out.push_back('\n');
+    return;
+  }
   const LayoutValue* next = values.begin();
   const LayoutValue* const end = values.end();
   // `column` is where the next item writes (0-based), `written` the length of the
@@ -208,46 +298,9 @@ void Layout::apply(std::string& out, std::initializer_list<LayoutValue> values) 
         break;
     }
     if (next == end) break;  // output stops at the first value item without a value
-    const auto& v = (next++)->get();
     out.append(column - written, ' ');
     const std::size_t before = out.size();
-    switch (item.kind) {
-      case Item::kInteger:
-        if (!std::holds_alternative<long long>(v)) {
-          throw std::invalid_argument("layout: I item given a value that is not an integer");
-        }
-        append_i(out, std::get<long long>(v), item.w);
-        break;
-      case Item::kFixed:
-      case Item::kExponent:
-        if (!std::holds_alternative<double>(v)) {
-          throw std::invalid_argument("layout: F or E item given a value that is not a real");
-        }
-        if (item.kind == Item::kFixed) {
-          append_f(out, std::get<double>(v), item.w, item.d);
-        } else {
-          append_e(out, std::get<double>(v), item.w, item.d);
-        }
-        break;
-      default: {  // kText_A
-        if (!std::holds_alternative<std::string_view>(v)) {
-          throw std::invalid_argument("layout: A item given a value that is not a text");
-        }
-        const std::string_view text = std::get<std::string_view>(v);
-        if (item.w == 0) {
-          out.append(text);
-        } else {
-          const auto width = static_cast<std::size_t>(item.w);
-          if (text.size() >= width) {
-            out.append(text.substr(0, width));
-          } else {
-            out.append(width - text.size(), ' ');
-            out.append(text);
-          }
-        }
-        break;
-      }
-    }
+    append_value(out, item, *next++);
     column += out.size() - before;
     written = column;
   }

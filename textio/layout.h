@@ -58,8 +58,20 @@ class Layout {
 
  private:
   void parse_list(std::string_view text, std::size_t& pos, bool top_level, char close);
+  void plan_one_pass();
 
   std::vector<Item> items_;
+  // One pass over the items as fixed text between the value items: what a
+  // value item is preceded by (texts, line ends, and the blanks of skips up
+  // to its column, written only with the value), and what follows the last
+  // one. Where the text between two values falls depends on no value's width.
+  struct ValueStep {
+    std::string before;
+    std::size_t blanks = 0;
+    std::size_t item = 0;
+  };
+  std::vector<ValueStep> steps_;
+  std::string after_last_;
   // When values remain at the end of the items, a new line starts and the items
   // are taken again from here: the start of the last top-level repeat group, or
   // the first item when there is none.
