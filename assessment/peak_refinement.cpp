@@ -15,7 +15,7 @@ constexpr int kMaxEvaluations = 200;
 // finds the level between the first point at or below it and the point before.
 std::optional<double> half_power_speed(const std::vector<double>& rpm, const std::vector<double>& grid,
                                        const CurvePoint& peak, int step, const AmplitudeAt& amplitude,
-                                       FlankEnd& end) {
+                                       double tolerance, FlankEnd& end) {
   const double level = peak.amplitude / std::sqrt(2.0);
   const std::ptrdiff_t n = static_cast<std::ptrdiff_t>(rpm.size());
   // First grid point strictly beyond the peak in the direction of the step.
@@ -31,7 +31,7 @@ std::optional<double> half_power_speed(const std::vector<double>& rpm, const std
     const CurvePoint at{rpm[static_cast<std::size_t>(k)], grid[static_cast<std::size_t>(k)]};
     if (at.amplitude <= level) {
       end = FlankEnd::kFound;
-      return level_crossing(amplitude, at, inner, level, kHalfPowerTolerance);
+      return level_crossing(amplitude, at, inner, level, tolerance);
     }
     if (at.amplitude > inner.amplitude) {
       end = FlankEnd::kRisesAgain;
@@ -167,25 +167,25 @@ double level_crossing(const AmplitudeAt& amplitude, CurvePoint at_or_below, Curv
 }
 
 RefinedPeak refine_peak(const std::vector<double>& rpm, const std::vector<double>& grid, const GridPeak& peak,
-                        const AmplitudeAt& amplitude) {
+                        const AmplitudeAt& amplitude, const SearchTolerances& tolerances) {
   RefinedPeak r;
   r.kind = peak.kind;
   const std::size_t i = peak.index;
   CurvePoint top{rpm[i], grid[i]};
   if (peak.kind == PeakKind::kInterior) {
-    top = refine_maximum(amplitude, rpm[i - 1], top, rpm[i + 1], kPeakTolerance);
+    top = refine_maximum(amplitude, rpm[i - 1], top, rpm[i + 1], tolerances.peak);
   }
   r.rpm = top.rpm;
   r.amplitude = top.amplitude;
   if (peak.kind == PeakKind::kFallingAtStart) {
     r.below = FlankEnd::kLeavesRange;
   } else {
-    r.n1 = half_power_speed(rpm, grid, top, -1, amplitude, r.below);
+    r.n1 = half_power_speed(rpm, grid, top, -1, amplitude, tolerances.half_power, r.below);
   }
   if (peak.kind == PeakKind::kRisingAtEnd) {
     r.above = FlankEnd::kLeavesRange;
   } else {
-    r.n2 = half_power_speed(rpm, grid, top, +1, amplitude, r.above);
+    r.n2 = half_power_speed(rpm, grid, top, +1, amplitude, tolerances.half_power, r.above);
   }
   if (r.n1 && r.n2) r.af = r.rpm / (*r.n2 - *r.n1);
   return r;

@@ -55,10 +55,16 @@ struct RefinedPeak {
   FlankEnd below = FlankEnd::kFound, above = FlankEnd::kFound;
 };
 
+// How closely Nc and N1, N2 are located.
+struct SearchTolerances {
+  double peak = kPeakTolerance;
+  double half_power = kHalfPowerTolerance;
+};
+
 // The peak of the grid curve `grid` (amplitudes at the ascending speeds `rpm`)
 // refined with `amplitude`. A peak at an end of the sweep is not refined: the
 // maximum lies beyond the sweep.
 RefinedPeak refine_peak(const std::vector<double>& rpm, const std::vector<double>& grid, const GridPeak& peak,
-                        const AmplitudeAt& amplitude);
+                        const AmplitudeAt& amplitude, const SearchTolerances& tolerances = {});
 
 }  // namespace kormal::assessment

@@ -5,7 +5,8 @@
 # (never for kormalw itself) Eigen, Spectra and LAPACK, and for the Python module
 # kormal pybind11 with the headers of Debian's python3, numpy, pandas, Dask and
 # its distributed scheduler, pytest and matplotlib (Debian packages), and Eigen,
-# with which tests check free vibrations by a dense eigen-solve, and the Boost
+# with which tests check free vibrations by a dense eigen-solve and the sweep's
+# review fits rational models of the responses, and the Boost
 # headers (Boost.Graph orders the nodes of kormalw-check --renumber).
 set -euo pipefail
 missing=()

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <complex>
 #include <utility>
 #include <string>
 #include <vector>
@@ -11,8 +12,11 @@
 #include "assessment/amplitude_limit.h"
 #include "assessment/amplitude_units.h"
 #include "assessment/grid_peaks.h"
+#include "assessment/peak_clusters.h"
 #include "assessment/peak_refinement.h"
+#include "assessment/rational_fit.h"
 #include "assessment/separation_margin.h"
+#include "assessment/shared_refinement.h"
 
 namespace {
 
@@ -242,5 +246,148 @@ TEST(PeakRefinement, TheLevelCrossingOfALineAndOfACurve) {
   // A point exactly at the level is the crossing.
   EXPECT_EQ(level_crossing(line, {1500.0, 1.5}, {3000.0, 3.0}, 1.5, 0.01), 1500.0);
 }
+
+
+// --- rational model of several responses ----------------------------------
+
+// Two responses of the form w^2 sum_k r_k / (w - p_k) with the same poles, a
+// third ten orders of magnitude smaller, and one that is zero: the model
+// follows every one to the rounding of its own size between the samples.
+TEST(RationalFit, FollowsResponsesWithCommonPolesEachToItsOwnSize) {
+  const Complex p1(3000.0, 40.0), p2(-3000.0, 40.0), p3(4200.0, 90.0);
+  const auto response = [&](int c, double w) -> Complex {
+    const Complex s = w * w * 1e-6;
+    switch (c) {
+      case 0: return s * (1.0 / (w - p1) + 0.3 / (w - p2));
+      case 1: return s * (Complex(0.0, 2.0) / (w - p1) + 0.5 / (w - p3));
+      case 2: return 1e-10 * s * (1.0 / (w - p3) - 1.0 / (w - p1));
+      default: return Complex(0.0, 0.0);
+    }
+  };
+  std::vector<double> x;
+  std::vector<std::vector<Complex>> values(4);
+  for (double w = 2500.0; w <= 4500.0; w += 125.0) {
+    x.push_back(w);
+    for (int c = 0; c < 4; ++c) values[static_cast<std::size_t>(c)].push_back(response(c, w));
+  }
+  const RationalFit fit = RationalFit::fit(x, values, 1e-12, 40);
+  EXPECT_LE(fit.residual(), 1e-12);
+  // Three poles and the factor w^2: a numerator and denominator of degree 5.
+  EXPECT_LE(fit.support_points(), 7u);
+  for (double w = 2510.0; w < 4500.0; w += 37.0) {
+    for (int c = 0; c < 3; ++c) {
+      const Complex exact = response(c, w);
+      EXPECT_LE(std::abs(fit.at(static_cast<std::size_t>(c), w) - exact), 1e-9 * std::abs(exact))
+          << "component " << c << " at " << w;
+    }
+    EXPECT_EQ(fit.at(3, w), Complex(0.0, 0.0));
+  }
+  // At a support point the model is the sample itself.
+  for (std::size_t i = 0; i < x.size(); ++i) {
+    const Complex at = fit.at(0, x[i]);
+    EXPECT_LE(std::abs(at - values[0][i]), 1e-12 * std::abs(values[0][i]));
+  }
+}
+
+// --- peaks refined together ------------------------------------------------
+
+struct SpanCase {
+  const char* name;
+  std::vector<double> grid;
+  GridPeak peak;
+  GridSpan bracket, span;  // by hand
+};
+
+class PeakSpans : public ::testing::TestWithParam<SpanCase> {};
+
+TEST_P(PeakSpans, ReachTheHalfPowerLevelOrTheNextRise) {
+  const SpanCase& c = GetParam();
+  const GridSpan b = peak_bracket(c.grid.size(), c.peak), s = refinement_span(c.grid, c.peak);
+  EXPECT_EQ(b.lo, c.bracket.lo);
+  EXPECT_EQ(b.hi, c.bracket.hi);
+  EXPECT_EQ(s.lo, c.span.lo);
+  EXPECT_EQ(s.hi, c.span.hi);
+}
+
+// Half-power level of a peak of 10: 7.07.
+INSTANTIATE_TEST_SUITE_P(
+    Cases, PeakSpans,
+    ::testing::Values(
+        // Falls to 5 two points below, to 7 one point above.
+        SpanCase{"Interior", {1, 5, 8, 10, 7, 3}, {3, PeakKind::kInterior, 9}, {2, 4}, {1, 4}},
+        // Rises again at index 5 after the minimum at 4: the span ends at the minimum.
+        SpanCase{"RisesAgain", {1, 10, 9, 8, 7.5, 9, 4}, {1, PeakKind::kInterior, 9}, {0, 2}, {0, 4}},
+        // Never falls far enough before the end of the sweep.
+        SpanCase{"LeavesRange", {9, 10, 9, 8}, {1, PeakKind::kInterior, 2}, {0, 2}, {0, 3}},
+        SpanCase{"RisingAtEnd", {1, 4, 8, 10}, {3, PeakKind::kRisingAtEnd, 9}, {2, 3}, {1, 3}},
+        SpanCase{"FallingAtStart", {10, 8, 6}, {0, PeakKind::kFallingAtStart, 4}, {0, 1}, {0, 2}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(PeakSpans, OverlappingSpansGroupTogetherTouchingOnesNot) {
+  // 0-2 and 1-3 overlap, 3-5 only touches them, 5-6 touches 3-5, 8-9 is alone.
+  const std::vector<GridSpan> spans{{3, 5}, {0, 2}, {8, 9}, {1, 3}, {5, 6}};
+  const std::vector<std::vector<std::size_t>> groups = overlapping_spans(spans);
+  const std::vector<std::vector<std::size_t>> expected{{1, 3}, {0}, {4}, {2}};
+  EXPECT_EQ(groups, expected);
+}
+
+// The complex response of the Jeffcott rotor's disk, r^2 / (1 - r^2 + 2 i zeta r),
+// and the same a quarter period later in y: a circle, its semi-major axis the
+// modulus. A second place sees half of it.
+std::vector<Complex> jeffcott_responses(const Jeffcott& rotor, double rpm) {
+  const double r = rpm / rotor.nn;
+  const Complex x = r * r / Complex(1.0 - r * r, 2.0 * rotor.zeta * r);
+  return {x, Complex(0.0, -1.0) * x, 0.5 * x, Complex(0.0, -0.5) * x};
+}
+
+TEST(SharedRefinement, JeffcottPeaksOfTwoPlacesFromAFewSolves) {
+  const Jeffcott rotor;
+  for (const double step : {10.0, 100.0, 250.0}) {
+    std::vector<double> rpm;
+    std::vector<double> grid[2];
+    ResponseSamples samples;
+    for (double n = 1000.0; n <= 6000.0; n += step) rpm.push_back(n);
+    for (double n : rpm) {
+      const std::vector<Complex> at = jeffcott_responses(rotor, n);
+      grid[0].push_back(std::abs(at[0]));
+      grid[1].push_back(std::abs(at[2]));
+    }
+    const GridPeak peak = grid_peaks(grid[0]).at(0);
+    std::vector<PlacePeak> peaks{{0, 0, 2, &grid[0], peak}, {1, 2, 2, &grid[1], grid_peaks(grid[1]).at(0)}};
+    const GridSpan span = refinement_span(grid[0], peak);
+    for (std::size_t i = span.lo > 0 ? span.lo - 1 : 0; i <= std::min(rpm.size() - 1, span.hi + 1); ++i) {
+      samples.rpm.push_back(rpm[i]);
+      samples.responses.push_back(jeffcott_responses(rotor, rpm[i]));
+    }
+    int solves = 0;
+    const ResponsesAt solve = [&](double n) {
+      ++solves;
+      return jeffcott_responses(rotor, n);
+    };
+    const AmplitudeOf amplitude = [](std::size_t, const Complex* c) { return std::abs(c[0]); };
+    // Without a further solve there is no second model to compare: nothing
+    // is verified, and the peaks are left to the search on true solves.
+    const SharedRefinement none = refine_together(rpm, peaks, samples, amplitude, solve, 0);
+    EXPECT_EQ(none.solves, 0);
+    EXPECT_EQ(solves, 0);
+    EXPECT_FALSE(none.verified[0] || none.verified[1]);
+
+    const SharedRefinement r = refine_together(rpm, peaks, samples, amplitude, solve, 12);
+    ASSERT_TRUE(r.all_verified()) << "step " << step;
+    EXPECT_EQ(r.solves, solves);
+    EXPECT_LE(solves, 6) << "step " << step;
+    const auto [n1, n2] = rotor.half_power();
+    for (std::size_t place = 0; place < 2; ++place) {
+      const RefinedPeak& p = r.peaks[place];
+      EXPECT_NEAR(p.rpm, rotor.peak_rpm(), 0.1 * kPeakTolerance) << "step " << step;
+      const double height = (place == 0 ? 1.0 : 0.5) / (2.0 * rotor.zeta * std::sqrt(1.0 - rotor.zeta * rotor.zeta));
+      EXPECT_NEAR(p.amplitude, height, 1e-9 * height);
+      ASSERT_TRUE(p.n1 && p.n2);
+      EXPECT_NEAR(*p.n1, n1, 0.1 * kHalfPowerTolerance);
+      EXPECT_NEAR(*p.n2, n2, 0.1 * kHalfPowerTolerance);
+    }
+  }
+}
+
 
 }  // namespace

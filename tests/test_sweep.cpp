@@ -8,6 +8,8 @@
 #ifdef KORMAL_TOOLS_BUILT
 
 #include <algorithm>
+#include <atomic>
+#include <memory>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -17,8 +19,10 @@
 #include <string>
 #include <vector>
 
+#include "assessment/grid_peaks.h"
 #include "model/model.h"
 #include "model/preparation.h"
+#include "model/read_case.h"
 #include "textio/text_editing.h"
 #include "textio/text_file.h"
 #include "tests/support/scratch_case.h"
@@ -332,6 +336,128 @@ TEST(SpeedTablesInASweep, StiffnessDoublingAcrossTheRangeMovesNcAsTheClosedFormS
     EXPECT_NEAR(disk_peak(review).peak.rpm, expected, 0.5) << "k_b from " << k1 << " to " << k2;
   }
   EXPECT_GT(expected_moving, natural(ks) + 100.0);  // the stiffening moves it noticeably
+}
+
+// ------------------------------------------- peaks refined together
+
+// The solves a review asks for, counted.
+struct CountedResponse {
+  ResponseAt response;
+  std::shared_ptr<std::atomic<int>> solves = std::make_shared<std::atomic<int>>(0);
+  ResponseAt counted() const {
+    return [r = response, n = solves](double rpm) {
+      ++*n;
+      return r(rpm);
+    };
+  }
+};
+
+// Oil films whose stiffness falls by a quarter from 3000 to `knee` rpm and
+// stays there: the response has a kink at the knee. In series with the
+// shaft (k_eff = 1 / (1/k_s + 1/(2 k_b))) the films of 0.75 k_s put the
+// natural speed at sqrt(0.6) 4131 = 3200 rpm, above it for the stiffer films
+// below the knee: with the knee at 3200 rpm the peak is the knee itself, with
+// the knee at 3185 rpm the kink lies on its lower flank.
+std::string kinked_film_table(double knee) {
+  std::string text;
+  for (int i = 0; i < 9; ++i) text += "header\n";
+  text += "3\n";
+  for (const auto& [n, k] : {std::pair{3000.0, 1.0}, std::pair{knee, 0.75}, std::pair{6000.0, 0.75}}) {
+    text += number_shortest(n);
+    const std::string kb = number_shortest(-k * Jeffcott::stiffness());
+    for (int b = 0; b < 2; ++b) text += " " + kb + " 0 0 " + kb + " 0 0 0 0";
+    text += "\n";
+  }
+  return text;
+}
+
+struct SharedCase {
+  const char* name;
+  const char* speeds;
+  double knee;         // of a film table, 0 for none
+  bool fewer_solves;   // the models are expected to verify the peaks
+};
+
+class SharedReview : public ::testing::TestWithParam<SharedCase> {};
+
+// Every peak of the review from shared models agrees with the search on true
+// solves of its own, within the tolerances of that search (plus the tenth to
+// which the models are verified), for a case of several modes and places
+// and for a Jeffcott rotor whose film table has its knee inside the peak
+// (where the models either verify the peak or leave it to the search); and
+// for a smooth response the models take a fraction of the solves.
+TEST_P(SharedReview, AgreesWithTheSearchOnTrueSolves) {
+  const SharedCase c = GetParam();
+  RotorModel model;
+  SpeedTables tables;
+  if (c.knee == 0.0) {
+    const fs::path folder = fs::path(KORMAL_TEST_DATA) / "cases" / "train";
+    model = read_case(read_job_name(folder.string()), folder.string());
+  } else {
+    model = jeffcott(2.0e-5, 4000.0);
+    InputFile file = InputFile::from_text("dan/j.gabv", kinked_film_table(c.knee));
+    tables.films = read_coefficient_table(file, 2, {"kxx", "kxy", "kyx", "kyy", "cxx", "cxy", "cyx", "cyy"});
+  }
+  const SweepResult result = sweep(model, tables, parse_speed_list(c.speeds));
+  const CountedResponse shared{remembered_response(model, tables)}, direct{remembered_response(model, tables)};
+  const SweepReview a = review_sweep(result, std::nullopt, shared.counted(), 2);
+  const SweepReview b = review_sweep(result, std::nullopt, direct.counted(), 2, 0);
+  ASSERT_EQ(a.peaks.size(), b.peaks.size());
+  ASSERT_GE(a.peaks.size(), 1u);
+  const double nc_tolerance = 1.1 * assessment::kPeakTolerance, n_tolerance = 1.1 * assessment::kHalfPowerTolerance;
+  for (std::size_t i = 0; i < a.peaks.size(); ++i) {
+    const assessment::RefinedPeak &p = a.peaks[i].peak, &q = b.peaks[i].peak;
+    const std::string where = a.peaks[i].place.label() + " at " + number_shortest(q.rpm);
+    EXPECT_NEAR(p.rpm, q.rpm, nc_tolerance) << where;
+    // The search's best point lies within its tolerance of the maximum, not higher than it.
+    EXPECT_NEAR(p.amplitude, q.amplitude, 1e-5 * q.amplitude) << where;
+    ASSERT_EQ(p.n1.has_value(), q.n1.has_value()) << where;
+    ASSERT_EQ(p.n2.has_value(), q.n2.has_value()) << where;
+    EXPECT_EQ(p.below, q.below) << where;
+    EXPECT_EQ(p.above, q.above) << where;
+    if (p.n1) {
+      EXPECT_NEAR(*p.n1, *q.n1, n_tolerance) << where;
+    }
+    if (p.n2) {
+      EXPECT_NEAR(*p.n2, *q.n2, n_tolerance) << where;
+    }
+    if (p.af) {
+      const double relative = nc_tolerance / q.rpm + 2.0 * n_tolerance / (*q.n2 - *q.n1);
+      EXPECT_NEAR(*p.af, *q.af, relative * *q.af) << where;
+    }
+  }
+  EXPECT_EQ(b.groups_searched_directly, b.groups);
+  if (c.fewer_solves) {
+    EXPECT_EQ(a.groups_searched_directly, 0);
+    EXPECT_LT(4 * *shared.solves, *direct.solves) << "shared " << *shared.solves << ", direct " << *direct.solves;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, SharedReview,
+                         ::testing::Values(SharedCase{"ModesOfATrain", "500:12000:250", 0.0, true},
+                                           SharedCase{"FilmTableKneeAtThePeak", "3000:4000:100", 3200.0, false},
+                                           SharedCase{"FilmTableKneeOnTheFlank", "3000:4000:100", 3185.0, false}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// A peak that is not refined together is refined exactly as the search on
+// true solves refines it.
+TEST(SharedReview, APeakLeftToTheSearchIsTheSearchsOwn) {
+  const RotorModel model = jeffcott(1.0e-4, 4000.0);
+  const SpeedTables none;
+  const SweepResult result = sweep(model, none, parse_speed_list("3000:5500:100"));
+  const SweepReview review = review_sweep(result, std::nullopt, remembered_response(model, none), 1, 0);
+  SpeedSolver solver(model, none, ElementModel::legacy, 1);
+  std::vector<double> ael;
+  for (const OrbitSummary& o : result.node_rows[0]) ael.push_back(o.ael);
+  const std::vector<assessment::GridPeak> peaks = assessment::grid_peaks(ael);
+  ASSERT_EQ(peaks.size(), 1u);
+  const assessment::RefinedPeak own = assessment::refine_peak(
+      result.rpm, ael, peaks[0], [&](double rpm) { return solver.solve(rpm, 0).nodes[0].ael; });
+  const ReviewedPeak& p = disk_peak(review);
+  EXPECT_EQ(p.peak.rpm, own.rpm);
+  EXPECT_EQ(p.peak.amplitude, own.amplitude);
+  EXPECT_EQ(p.peak.n1, own.n1);
+  EXPECT_EQ(p.peak.n2, own.n2);
 }
 
 // A thread's storage serves every speed: a speed solved after others gives

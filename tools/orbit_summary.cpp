@@ -25,6 +25,7 @@ OrbitSummary summary_of(const OrbitCoefficients& k) {
   s.bel = e.bel;
   s.gel = e.gel;
   s.whirl = whirl_of(k);
+  s.k = k;
   return s;
 }
 
@@ -81,6 +82,11 @@ OrbitSummary relative_orbit(const OrbitCoefficients& journal, const OrbitCoeffic
   s.amp_y = std::hypot(k.c, k.d);
   s.phase_y = s.amp_y == 0.0 ? 0.0 : degrees_0_360(std::atan2(k.d, k.c));
   return s;
+}
+
+double semi_major_axis(const OrbitCoefficients& k, bool node) {
+  if (node && is_fixed_node(k)) return 0.0;
+  return summary_of(k).ael;
 }
 
 }  // namespace kormal::tools

@@ -23,6 +23,7 @@ struct OrbitSummary {
   double ael = 0, bel = 0;        // semi-major and semi-minor axis [m]
   double gel = 0;                 // inclination of the major axis from x towards y [degree]
   Whirl whirl = Whirl::kNone;
+  OrbitCoefficients k;            // x = a sin tau + b cos tau, y = c sin tau + d cos tau [m]
 };
 
 // The orbit of a node from its entries of the amplitude table (moduli, phases
@@ -31,6 +32,10 @@ OrbitSummary node_orbit(double mod_x, double phase_x, double mod_y, double phase
 
 // The orbit of a journal relative to its housing (journal minus housing).
 OrbitSummary relative_orbit(const OrbitCoefficients& journal, const OrbitCoefficients& housing);
+
+// The semi-major axis that node_orbit (node) or relative_orbit (a bearing)
+// gives for an orbit of coefficients k.
+double semi_major_axis(const OrbitCoefficients& k, bool node);
 
 // The axes as in the report, except for a straight-line orbit (B = D = 0),
 // which the report prints as its two amplitudes: here the semi-major axis is

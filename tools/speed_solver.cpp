@@ -49,6 +49,7 @@ void SpeedSolver::solve(double rpm, int thread, SpeedColumn& column) {
   std::unique_ptr<ThreadStorage>& slot = storage_[static_cast<std::size_t>(thread)];
   if (!slot) slot = std::make_unique<ThreadStorage>(model_, *prepared_, !tables_.empty());
   ThreadStorage& t = *slot;
+  ++solves_;
   t.tables.omega = angular_speed(rpm);
   if (t.at_speed) set_speed_coefficients(*t.at_speed, tables_, rpm);
   const RotorModel& model = t.at_speed ? *t.at_speed : model_;
@@ -63,11 +64,15 @@ void SpeedSolver::solve(double rpm, int thread, SpeedColumn& column) {
       column.nodes[j] = node_orbit(amp(4 * n - 3), amp(4 * n - 2), amp(4 * n - 1), amp(4 * n));
     }
   }
-  column.bearings.assign(static_cast<std::size_t>(model.nbear), OrbitSummary{});
-  for (int k = 1; k <= model.nbear; ++k) {
-    column.bearings[static_cast<std::size_t>(k - 1)] =
-        relative_orbit(node_coefficients(amp, model.nnode, model.nl(k, 1)),
-                       node_coefficients(amp, model.nnode, model.nl(k, 2)));
+  const std::size_t nbear = static_cast<std::size_t>(model.nbear);
+  column.bearings.assign(nbear, OrbitSummary{});
+  column.journals.assign(nbear, OrbitCoefficients{});
+  column.housings.assign(nbear, OrbitCoefficients{});
+  for (std::size_t k = 0; k < nbear; ++k) {
+    const int b = static_cast<int>(k) + 1;
+    column.journals[k] = node_coefficients(amp, model.nnode, model.nl(b, 1));
+    column.housings[k] = node_coefficients(amp, model.nnode, model.nl(b, 2));
+    column.bearings[k] = relative_orbit(column.journals[k], column.housings[k]);
   }
 }
 

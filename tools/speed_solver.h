@@ -4,6 +4,7 @@
 // tables, its own copy of the model) from one solve to the next, so that a
 // solve allocates and pages in nothing.
 
+#include <atomic>
 #include <memory>
 #include <string>
 #include <vector>
@@ -20,6 +21,9 @@ namespace kormal::tools {
 struct SpeedColumn {
   std::vector<OrbitSummary> nodes;     // the listed nodes, in list order
   std::vector<OrbitSummary> bearings;  // [bearing - 1], journal minus housing
+  // [bearing - 1]: the orbits of the journal and of the housing themselves,
+  // each rounded as a node's, of which `bearings` are the differences.
+  std::vector<OrbitCoefficients> journals, housings;
 };
 
 // The solver failed at one speed; what() is the solver's message.
@@ -44,6 +48,7 @@ class SpeedSolver {
   int threads() const { return static_cast<int>(storage_.size()); }
   const std::vector<int>& nodes() const { return nodes_; }  // the listed nodes
   int bearings() const { return model_.nbear; }
+  long solves() const { return solves_.load(); }  // the solves made so far
 
   // The orbits at `rpm`, solved with the storage of `thread` (0 <= thread <
   // threads(); one caller per thread at a time). The result does not depend on
@@ -61,6 +66,7 @@ class SpeedSolver {
   std::vector<int> nodes_;
   std::unique_ptr<PreparedTables> prepared_;  // fixed degrees of freedom and band width: not speed-dependent
   std::vector<std::unique_ptr<ThreadStorage>> storage_;
+  std::atomic<long> solves_{0};
 };
 
 }  // namespace kormal::tools

@@ -63,6 +63,8 @@ SweepResult sweep(SpeedSolver& solver, const std::vector<double>& rpm, const Swe
   result.nodes = solver.nodes();
   result.node_rows.assign(result.nodes.size(), std::vector<OrbitSummary>(rpm.size()));
   result.bearing_rows.assign(static_cast<std::size_t>(solver.bearings()), std::vector<OrbitSummary>(rpm.size()));
+  result.journal_rows.assign(result.bearing_rows.size(), std::vector<OrbitCoefficients>(rpm.size()));
+  result.housing_rows.assign(result.bearing_rows.size(), std::vector<OrbitCoefficients>(rpm.size()));
 
   const std::size_t total = rpm.size();
   const int threads = std::max(1, std::min<int>(solver.threads(), static_cast<int>(std::min<std::size_t>(total, 4096))));
@@ -79,7 +81,11 @@ SweepResult sweep(SpeedSolver& solver, const std::vector<double>& rpm, const Swe
       try {
         solver.solve(rpm[s], thread, column);
         for (std::size_t j = 0; j < column.nodes.size(); ++j) result.node_rows[j][s] = column.nodes[j];
-        for (std::size_t k = 0; k < column.bearings.size(); ++k) result.bearing_rows[k][s] = column.bearings[k];
+        for (std::size_t k = 0; k < column.bearings.size(); ++k) {
+          result.bearing_rows[k][s] = column.bearings[k];
+          result.journal_rows[k][s] = column.journals[k];
+          result.housing_rows[k][s] = column.housings[k];
+        }
         state.finished(s);
       } catch (...) {
         state.failed(s, std::current_exception());

@@ -21,6 +21,8 @@ struct SweepResult {
   std::vector<int> nodes;                              // the listed nodes, in list order
   std::vector<std::vector<OrbitSummary>> node_rows;    // [listed node][speed]
   std::vector<std::vector<OrbitSummary>> bearing_rows; // [bearing - 1][speed], journal minus housing
+  // [bearing - 1][speed]: the orbits of the journal and the housing themselves.
+  std::vector<std::vector<OrbitCoefficients>> journal_rows, housing_rows;
 };
 
 // Called after each speed with the number of speeds done, their total and the

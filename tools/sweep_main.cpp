@@ -136,7 +136,12 @@ int run(const SweepOptions& options) {
     SpeedSolver solver(model, tables, options.element_model, options.jobs);
     result = sweep(solver, speeds, report_progress);
     report_review_start(result);
+    const long grid_solves = solver.solves();
     review = review_sweep(result, range, remembered_response(solver), options.jobs);
+    log.write_line("kormalw-sweep: review of " + std::to_string(review.peaks.size()) + " peaks in " +
+                   std::to_string(review.groups) + " groups (" + std::to_string(review.groups_searched_directly) +
+                   " with peaks searched solve by solve): " + std::to_string(solver.solves() - grid_solves) +
+                   " further solves");
   } catch (const SweepSolverFailure& e) {
     write_solver_failure_lines(e, log);
     return kSolverFailure;

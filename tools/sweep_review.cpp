@@ -11,6 +11,8 @@
 
 #include "assessment/amplitude_limit.h"
 #include "assessment/grid_peaks.h"
+#include "assessment/peak_clusters.h"
+#include "assessment/shared_refinement.h"
 
 namespace kormal::tools {
 namespace {
@@ -87,19 +89,125 @@ std::vector<double> check_speeds(const SweepResult& result, const OperatingRange
   return speeds;
 }
 
-// The semi-major axis of `place` at `rpm`: from the sweep when it is one of
-// its speeds, else solved.
-double semi_major_at(const SweepResult& result, const ReviewPlace& place, double rpm, const ResponseAt& response) {
+// The complex responses a model of the review follows, place by place: x and
+// y of a listed node; x and y of the journal, then of the housing, of a
+// bearing. The solver rounds each node's response to single precision, so a
+// bearing's relative orbit, a difference of two such responses, is as smooth
+// as they are only relative to their size: a model of the two nodes keeps
+// the relative orbit as exact as the solve where it is a small difference.
+std::vector<std::size_t> first_components(const std::vector<ReviewPlace>& places) {
+  std::vector<std::size_t> first;
+  std::size_t next = 0;
+  for (const ReviewPlace& p : places) {
+    first.push_back(next);
+    next += p.bearing ? 4 : 2;
+  }
+  return first;
+}
+
+void append_responses(const OrbitCoefficients& k, std::vector<Complex>& out) {
+  out.emplace_back(k.a, k.b);
+  out.emplace_back(k.c, k.d);
+}
+
+std::vector<Complex> grid_responses(const SweepResult& result, const std::vector<ReviewPlace>& places,
+                                    std::size_t speed) {
+  std::vector<Complex> r;
+  for (const ReviewPlace& p : places) {
+    if (p.bearing) {
+      append_responses(result.journal_rows[p.index][speed], r);
+      append_responses(result.housing_rows[p.index][speed], r);
+    } else {
+      append_responses(result.node_rows[p.index][speed].k, r);
+    }
+  }
+  return r;
+}
+
+std::vector<Complex> column_responses(const SpeedColumn& column, const std::vector<ReviewPlace>& places) {
+  std::vector<Complex> r;
+  for (const ReviewPlace& p : places) {
+    if (p.bearing) {
+      append_responses(column.journals[p.index], r);
+      append_responses(column.housings[p.index], r);
+    } else {
+      append_responses(column.nodes[p.index].k, r);
+    }
+  }
+  return r;
+}
+
+// The semi-major axis of `place` from its components, as the sweep computes it.
+double semi_major_of(const ReviewPlace& place, const Complex* c) {
+  if (!place.bearing) return semi_major_axis(OrbitCoefficients{c[0].real(), c[0].imag(), c[1].real(), c[1].imag()}, true);
+  const Complex x = c[0] - c[2], y = c[1] - c[3];
+  return semi_major_axis(OrbitCoefficients{x.real(), x.imag(), y.real(), y.imag()}, false);
+}
+
+// A group's verified model, by the refined peak speeds it found.
+struct ModelledSpeed {
+  double rpm = 0;
+  const SharedRefinement* shared = nullptr;
+};
+
+// The semi-major axis of places[p] at `rpm`: from the sweep when it is one of
+// its speeds, from a verified model at a peak speed it found, else solved.
+double semi_major_at(const SweepResult& result, const std::vector<ReviewPlace>& places,
+                     const std::vector<std::size_t>& first, std::size_t p, double rpm,
+                     const std::vector<ModelledSpeed>& models, const ResponseAt& response) {
   const auto at = std::lower_bound(result.rpm.begin(), result.rpm.end(), rpm);
   if (at != result.rpm.end() && *at == rpm) {
-    return rows_of(result, place)[static_cast<std::size_t>(at - result.rpm.begin())].ael;
+    return rows_of(result, places[p])[static_cast<std::size_t>(at - result.rpm.begin())].ael;
   }
-  return semi_major(response(rpm), place);
+  const auto m = std::lower_bound(models.begin(), models.end(), rpm,
+                                  [](const ModelledSpeed& s, double n) { return s.rpm < n; });
+  if (m != models.end() && m->rpm == rpm) {
+    const std::vector<std::size_t>& modelled = m->shared->components;
+    const auto slot = std::find(modelled.begin(), modelled.end(), first[p]);
+    if (slot != modelled.end()) {
+      const std::size_t s = static_cast<std::size_t>(slot - modelled.begin());
+      Complex c[4];
+      for (std::size_t k = 0; k < (places[p].bearing ? 4u : 2u); ++k) c[k] = m->shared->model.at(s + k, rpm);
+      return semi_major_of(places[p], c);
+    }
+  }
+  return semi_major(response(rpm), places[p]);
+}
+
+// Whether the amplitude of a place varies over the stretch by less than a
+// factor kDynamicRange: a place far from where a mode lives sees its tail
+// rise by orders of magnitude over a few grid steps, which a model of low
+// order of all places together does not follow; its peaks are searched on
+// true solves.
+constexpr double kDynamicRange = 1e3;
+
+bool within_dynamic_range(const std::vector<double>& ael, GridSpan span) {
+  const auto [lo, hi] = std::minmax_element(ael.begin() + static_cast<std::ptrdiff_t>(span.lo),
+                                            ael.begin() + static_cast<std::ptrdiff_t>(span.hi) + 1);
+  return *lo > 0.0 && *hi <= kDynamicRange * *lo;
+}
+
+// Grid samples a group's model starts from: the group's stretch and one grid
+// point beyond either end, at most about kMaxGridSamples of them evenly
+// spread over a finely resolved stretch.
+constexpr std::size_t kMaxGridSamples = 32;
+
+ResponseSamples grid_samples(const SweepResult& result, const std::vector<ReviewPlace>& places, GridSpan span) {
+  const std::size_t n = result.rpm.size();
+  const std::size_t lo = span.lo > 0 ? span.lo - 1 : 0, hi = std::min(n - 1, span.hi + 1);
+  const std::size_t stride = (hi - lo) / kMaxGridSamples + 1;
+  ResponseSamples s;
+  for (std::size_t i = lo;; i = std::min(hi, i + stride)) {
+    s.rpm.push_back(result.rpm[i]);
+    s.responses.push_back(grid_responses(result, places, i));
+    if (i == hi) break;
+  }
+  return s;
 }
 
 // One peak of one place to refine.
 struct PeakTask {
-  ReviewPlace place;
+  std::size_t place;  // into the review's places
   const std::vector<double>* ael;
   GridPeak peak;
 };
@@ -170,43 +278,114 @@ int SweepReview::undetermined() const {
 }
 
 SweepReview review_sweep(const SweepResult& result, const std::optional<OperatingRange>& range,
-                         const ResponseAt& response, int jobs) {
+                         const ResponseAt& response, int jobs, int shared_solves) {
   SweepReview review;
   review.range = range;
   const std::vector<ReviewPlace> places = places_of(result);
   std::vector<std::vector<double>> ael(places.size());
   std::vector<PeakTask> tasks;
+  std::vector<GridSpan> spans, brackets;
   for (std::size_t p = 0; p < places.size(); ++p) {
     for (const OrbitSummary& row : rows_of(result, places[p])) ael[p].push_back(row.ael);
-    for (const GridPeak& g : grid_peaks(ael[p])) tasks.push_back({places[p], &ael[p], g});
-  }
-
-  // Each peak is refined on one thread; a failure is kept with its peak and
-  // the first in the order of the peaks is thrown.
-  std::vector<std::optional<ReviewedPeak>> refined(tasks.size());
-  std::vector<std::exception_ptr> failures(tasks.size());
-  const int threads = std::max(1, std::min<int>(jobs, static_cast<int>(std::min<std::size_t>(tasks.size(), 4096))));
-#pragma omp parallel for num_threads(threads) schedule(dynamic, 1)
-  for (std::size_t t = 0; t < tasks.size(); ++t) {
-    const PeakTask& task = tasks[t];
-    try {
-      const AmplitudeAt amplitude = [&](double rpm) { return semi_major(response(rpm), task.place); };
-      refined[t] = reviewed(task.place, refine_peak(result.rpm, *task.ael, task.peak, amplitude), range);
-    } catch (...) {
-      failures[t] = std::current_exception();
+    for (const GridPeak& g : grid_peaks(ael[p])) {
+      tasks.push_back({p, &ael[p], g});
+      spans.push_back(refinement_span(ael[p], g));
+      brackets.push_back(peak_bracket(ael[p].size(), g));
     }
   }
+  const std::vector<std::size_t> first = first_components(places);
+
+  // The peaks whose maxima lie in overlapping grid brackets (the peaks of one
+  // mode at every place) are refined together from one model of the
+  // responses over the stretches their searches need; a peak the model does
+  // not verify is refined on true solves of its own.
+  // Each group, and then each such peak, is refined on one thread; a failure
+  // is kept with its group or peak and the first in their order is thrown.
+  const std::vector<std::vector<std::size_t>> groups = overlapping_spans(brackets);
+  std::vector<std::optional<RefinedPeak>> refined(tasks.size());
+  std::vector<SharedRefinement> shared(groups.size());
+  std::vector<GridSpan> group_spans(groups.size());
+  std::vector<std::vector<std::size_t>> members(groups.size());  // the peaks each group's model refines
+  std::vector<std::exception_ptr> group_failures(groups.size());
+  const AmplitudeOf amplitude_of = [&](std::size_t p, const Complex* c) { return semi_major_of(places[p], c); };
+  const ResponsesAt responses_at = [&](double rpm) { return column_responses(response(rpm), places); };
+  const auto pool = [&](std::size_t work) {
+    return std::max(1, std::min<int>(jobs, static_cast<int>(std::min<std::size_t>(work, 4096))));
+  };
+#pragma omp parallel for num_threads(pool(groups.size())) schedule(dynamic, 1)
+  for (std::size_t g = 0; g < groups.size(); ++g) {
+    try {
+      GridSpan& span = group_spans[g];
+      span = spans[groups[g].front()];
+      for (std::size_t t : groups[g]) {
+        span.lo = std::min(span.lo, spans[t].lo);
+        span.hi = std::max(span.hi, spans[t].hi);
+      }
+      std::vector<PlacePeak> peaks;
+      for (std::size_t t : groups[g]) {
+        const std::size_t p = tasks[t].place;
+        if (!within_dynamic_range(ael[p], span)) continue;
+        members[g].push_back(t);
+        peaks.push_back({p, first[p], places[p].bearing ? 4u : 2u, tasks[t].ael, tasks[t].peak});
+      }
+      if (!peaks.empty()) {
+        shared[g] = refine_together(result.rpm, peaks, grid_samples(result, places, span), amplitude_of,
+                                    responses_at,
+                                    shared_solves < 0 ? shared_solve_budget(peaks.size()) : shared_solves);
+      }
+    } catch (...) {
+      group_failures[g] = std::current_exception();
+    }
+  }
+  for (std::size_t g = 0; g < groups.size(); ++g) {
+    if (group_failures[g]) std::rethrow_exception(group_failures[g]);
+  }
+
+  std::vector<std::size_t> direct;
+  std::vector<ModelledSpeed> models;
+  for (std::size_t g = 0; g < groups.size(); ++g) {
+    const SharedRefinement& r = shared[g];
+    review.further_solves += r.solves;
+    for (std::size_t i = 0; i < members[g].size(); ++i) {
+      if (r.verified[i]) refined[members[g][i]] = r.peaks[i];
+    }
+    for (std::size_t t : groups[g]) {
+      if (!refined[t]) direct.push_back(t);
+    }
+    if (members[g].size() == groups[g].size() && r.all_verified()) {
+      for (const RefinedPeak& peak : r.peaks) models.push_back({peak.rpm, &r});
+    } else {
+      ++review.groups_searched_directly;
+    }
+  }
+  review.groups = static_cast<int>(groups.size());
+  std::stable_sort(models.begin(), models.end(),
+                   [](const ModelledSpeed& a, const ModelledSpeed& b) { return a.rpm < b.rpm; });
+  std::sort(direct.begin(), direct.end());
+  std::vector<std::exception_ptr> failures(direct.size());
+#pragma omp parallel for num_threads(pool(direct.size())) schedule(dynamic, 1)
+  for (std::size_t d = 0; d < direct.size(); ++d) {
+    const PeakTask& task = tasks[direct[d]];
+    try {
+      const AmplitudeAt amplitude = [&](double rpm) { return semi_major(response(rpm), places[task.place]); };
+      refined[direct[d]] = refine_peak(result.rpm, *task.ael, task.peak, amplitude);
+    } catch (...) {
+      failures[d] = std::current_exception();
+    }
+  }
+  for (std::size_t d = 0; d < direct.size(); ++d) {
+    if (failures[d]) std::rethrow_exception(failures[d]);
+  }
   for (std::size_t t = 0; t < tasks.size(); ++t) {
-    if (failures[t]) std::rethrow_exception(failures[t]);
-    review.peaks.push_back(*refined[t]);
+    review.peaks.push_back(reviewed(places[tasks[t].place], *refined[t], range));
   }
   if (!range) return review;
   const std::vector<double> speeds = check_speeds(result, *range, review.peaks);
-  for (const ReviewPlace& place : places_of(result)) {
-    if (place.bearing) continue;
-    AmplitudeCheck check{place, speeds.front(), -1.0, amplitude_limit(range->mcs_rpm), Verdict::kFail};
+  for (std::size_t p = 0; p < places.size(); ++p) {
+    if (places[p].bearing) continue;
+    AmplitudeCheck check{places[p], speeds.front(), -1.0, amplitude_limit(range->mcs_rpm), Verdict::kFail};
     for (double n : speeds) {
-      const double a = semi_major_at(result, place, n, response);
+      const double a = semi_major_at(result, places, first, p, n, models, response);
       if (a > check.largest) {
         check.largest = a;
         check.rpm = n;

@@ -52,6 +52,9 @@ struct SweepReview {
   std::optional<assessment::OperatingRange> range;  // absent when there is no operating speed
   std::vector<ReviewedPeak> peaks;
   std::vector<AmplitudeCheck> amplitudes;  // the listed nodes
+  // Groups of peaks refined together, those of them with a peak refined on
+  // true solves of its own, and the solves the groups' models took.
+  int groups = 0, groups_searched_directly = 0, further_solves = 0;
   int failures() const;
   int undetermined() const;
 };
@@ -60,8 +63,13 @@ struct SweepReview {
 // are refined on `jobs` threads, and the review does not depend on their
 // number; a solver failure propagates, the one that refining the peaks in
 // their order meets first.
+// The peaks of one mode are refined together from a rational model of the
+// responses of every place, verified by a few further solves (at most
+// `shared_solves` for each group of peaks when it is not negative); a peak
+// the model does not verify is refined on true solves of its own, as every
+// peak is with `shared_solves` 0.
 SweepReview review_sweep(const SweepResult& result, const std::optional<assessment::OperatingRange>& range,
-                         const ResponseAt& response, int jobs = 1);
+                         const ResponseAt& response, int jobs = 1, int shared_solves = -1);
 
 // A ResponseAt that solves with `solver`, on the storage of the calling
 // thread's number in the review's pool (so a review may have at most
