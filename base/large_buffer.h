@@ -6,7 +6,10 @@
 // every 4 KiB; on a machine where a page fault is costly that first pass, not
 // the arithmetic, is the price of a large table. A mapped block comes from the
 // system zeroed, so a table whose initial value is all zero bits is not
-// written at all before its first use. Smaller blocks come from the heap.
+// written at all before its first use; the pages of a block of several
+// megabytes are provided at once on several threads (base/page_provision.h),
+// since the table is about to be written whole. Smaller blocks come from the
+// heap.
 
 #include <algorithm>
 #include <cstddef>
@@ -16,6 +19,8 @@
 #include <type_traits>
 #include <utility>
 #include <vector>
+
+#include "base/page_provision.h"
 
 namespace kormal {
 
@@ -38,6 +43,7 @@ class LargeBuffer {
     if (n > static_cast<std::size_t>(-1) / sizeof(T)) throw std::bad_array_new_length();
     if (bytes() >= kLargeBlock) {
       data_ = static_cast<T*>(map_large_block(bytes()));
+      provide_pages(data_, bytes());
       if (!all_zero_bits(init)) std::uninitialized_fill_n(data_, n, init);
     } else {
       data_ = static_cast<T*>(::operator new(bytes()));
@@ -103,7 +109,11 @@ struct LargeAllocator {
   T* allocate(std::size_t n) {
     if (n > static_cast<std::size_t>(-1) / sizeof(T)) throw std::bad_array_new_length();
     const std::size_t bytes = n * sizeof(T);
-    if (bytes >= kLargeBlock) return static_cast<T*>(map_large_block(bytes));
+    if (bytes >= kLargeBlock) {
+      void* p = map_large_block(bytes);
+      provide_pages(p, bytes);
+      return static_cast<T*>(p);
+    }
     return static_cast<T*>(::operator new(bytes));
   }
   void deallocate(T* p, std::size_t n) noexcept {

@@ -47,26 +47,25 @@ void PageMemory::page_in_ahead(std::size_t bytes) {
   bytes = std::min(bytes, size_);
   if (bytes <= provided_) return;
 #ifdef MADV_POPULATE_WRITE
-  // In steps of 8 huge pages, so that the caller, filling from the front,
-  // soon finds its pages there.
-  char* const base = static_cast<char*>(data_);
-  const std::size_t from = provided_;
+  // In steps of 8 huge pages taken front first, so that the caller, filling
+  // from the front, soon finds its pages there.
+  provision_ = std::make_unique<PageProvision>(static_cast<char*>(data_) + provided_, bytes - provided_,
+                                               8 * kHugePage);
   try {
-    pager_ = std::thread([base, from, bytes] {
-      constexpr std::size_t kStep = 8 * kHugePage;
-      for (std::size_t at = from; at < bytes; at += kStep) {
-        if (::madvise(base + at, std::min(kStep, bytes - at), MADV_POPULATE_WRITE) != 0) return;
-      }
-    });
+    for (unsigned i = 0; i < page_provision_threads(); ++i) {
+      pagers_.emplace_back([provision = provision_.get()] { provision->run(); });
+    }
   } catch (const std::system_error&) {
-    return;  // no thread: the caller's own writes fault the pages in
+    // Fewer threads, or none: the caller's own writes fault the rest in.
   }
   provided_ = bytes;
 #endif
 }
 
 void PageMemory::wait_for_pages() {
-  if (pager_.joinable()) pager_.join();
+  for (std::thread& t : pagers_) t.join();
+  pagers_.clear();
+  provision_.reset();
 }
 
 void PageMemory::reserve(std::size_t bytes) {

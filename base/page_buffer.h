@@ -7,7 +7,11 @@
 // solve repeated at many speeds faults its pages once.
 
 #include <cstddef>
+#include <memory>
 #include <thread>
+#include <vector>
+
+#include "base/page_provision.h"
 #include <type_traits>
 
 namespace kormal {
@@ -27,7 +31,7 @@ class PageMemory {
   void* data() const { return data_; }
   std::size_t size() const { return size_; }
 
-  // Has the system provide the pages of the first `bytes` on a thread of its
+  // Has the system provide the pages of the first `bytes` on threads of their
   // own, front to back, while the caller goes on filling the buffer from the
   // front: the page faults of a first pass overlap the caller's work. Pages
   // provided before cost nothing. The contents are never touched.
@@ -40,7 +44,8 @@ class PageMemory {
   void* data_ = nullptr;
   std::size_t size_ = 0;
   std::size_t provided_ = 0;  // bytes from the front whose pages are provided
-  std::thread pager_;
+  std::unique_ptr<PageProvision> provision_;
+  std::vector<std::thread> pagers_;
 };
 
 template <class T>

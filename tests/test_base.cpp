@@ -3,16 +3,20 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/mman.h>
+
 #include <atomic>
 #include <cmath>
 #include <cstdint>
 #include <mutex>
 #include <stdexcept>
+#include <thread>
 #include <utility>
 #include <vector>
 
 #include "base/arrays.h"
 #include "base/ordered_work.h"
+#include "base/page_provision.h"
 
 namespace kormal {
 namespace {
@@ -105,6 +109,39 @@ TEST(LargeBuffer, ArraysHoldTheirValuesAndLargeOnesStartOnAHugePage) {
   }
   Array2<cplx> z(300000, 3, cplx(1.0, -1.0));
   EXPECT_EQ(z(300000, 3), cplx(1.0, -1.0));
+}
+
+// Pages provided by several threads at once, steps taken front first by
+// whichever is free: every page of the block is resident afterwards and what
+// was written before is still there.
+TEST(PageProvision, EveryPageProvidedContentsKept) {
+  constexpr std::size_t kPage = 4096;
+  const std::size_t bytes = 37 * kPage + 100;  // the last step a part one
+  char* p = static_cast<char*>(::mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0));
+  ASSERT_NE(p, MAP_FAILED);
+#ifdef MADV_POPULATE_WRITE
+  if (::madvise(p, kPage, MADV_POPULATE_WRITE) != 0) {
+    ::munmap(p, bytes);
+    GTEST_SKIP() << "the system provides no pages ahead";
+  }
+#else
+  ::munmap(p, bytes);
+  GTEST_SKIP() << "the system provides no pages ahead";
+#endif
+  p[5 * kPage + 7] = 'a';
+  p[bytes - 1] = 'z';
+  PageProvision provision(p, bytes, 3 * kPage);
+  std::vector<std::thread> threads;
+  for (int i = 0; i < 3; ++i) threads.emplace_back([&provision] { provision.run(); });
+  provision.run();
+  for (std::thread& t : threads) t.join();
+  std::vector<unsigned char> resident((bytes + kPage - 1) / kPage);
+  ASSERT_EQ(::mincore(p, bytes, resident.data()), 0);
+  for (std::size_t i = 0; i < resident.size(); ++i) EXPECT_TRUE(resident[i] & 1) << "page " << i;
+  EXPECT_EQ(p[5 * kPage + 7], 'a');
+  EXPECT_EQ(p[bytes - 1], 'z');
+  EXPECT_EQ(p[0], 0);
+  ::munmap(p, bytes);
 }
 
 }  // namespace

@@ -1,0 +1,57 @@
+#include "base/page_provision.h"
+
+#include <sys/mman.h>
+
+#include <algorithm>
+#include <system_error>
+
+namespace kormal {
+
+namespace {
+// Blocks from this size on are provided on several threads.
+constexpr std::size_t kProvidedBlock = std::size_t{8} << 20;
+constexpr std::size_t kStep = std::size_t{4} << 20;
+}  // namespace
+
+unsigned page_provision_threads() {
+  const unsigned cores = std::thread::hardware_concurrency();
+  return std::clamp(cores / 2, 1u, 4u);
+}
+
+PageProvision::PageProvision(char* p, std::size_t bytes, std::size_t step) : p_(p), bytes_(bytes), step_(step) {}
+
+void PageProvision::run() {
+#ifdef MADV_POPULATE_WRITE
+  for (;;) {
+    const std::size_t at = next_.fetch_add(step_);
+    if (at >= bytes_) return;
+    if (::madvise(p_ + at, std::min(step_, bytes_ - at), MADV_POPULATE_WRITE) != 0) {
+      // The system refuses (an older kernel, no memory): the pages come when
+      // they are written, as without provision.
+      next_.store(bytes_);
+      return;
+    }
+  }
+#endif
+}
+
+void provide_pages(void* p, std::size_t bytes) {
+#ifdef MADV_POPULATE_WRITE
+  if (bytes < kProvidedBlock) return;
+  PageProvision provision(static_cast<char*>(p), bytes, kStep);
+  std::vector<std::thread> helpers;
+  const unsigned more = std::min<std::size_t>(page_provision_threads(), bytes / kStep) - 1;
+  try {
+    for (unsigned i = 0; i < more; ++i) helpers.emplace_back([&provision] { provision.run(); });
+  } catch (const std::system_error&) {
+    // Fewer helpers: the caller provides the rest.
+  }
+  provision.run();
+  for (std::thread& t : helpers) t.join();
+#else
+  (void)p;
+  (void)bytes;
+#endif
+}
+
+}  // namespace kormal

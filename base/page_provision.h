@@ -1,0 +1,40 @@
+#pragma once
+// Has the system provide the pages of a fresh mapping (MADV_POPULATE_WRITE)
+// on several threads at once. On a machine where the first touch of memory
+// is costly (a virtual machine whose host backs memory only when it is first
+// used), one thread meeting the faults of a large table one after the other
+// waits for each in turn; several threads wait for several at once. The
+// contents are never changed, so the pages may be provided while they are
+// being written.
+
+#include <atomic>
+#include <cstddef>
+#include <thread>
+#include <vector>
+
+namespace kormal {
+
+// Threads that provide pages together: a few, as far as the cores allow.
+unsigned page_provision_threads();
+
+// The pages of [p, p + bytes) in steps of `step` bytes, taken front first by
+// whichever thread is free.
+class PageProvision {
+ public:
+  PageProvision(char* p, std::size_t bytes, std::size_t step);
+  // Provides steps until none is left; any number of threads may call it.
+  void run();
+
+ private:
+  char* p_;
+  std::size_t bytes_;
+  std::size_t step_;
+  std::atomic<std::size_t> next_{0};
+};
+
+// Provides the pages of a block of `bytes` at p before returning: the caller
+// and further threads take steps of it. Blocks under a few megabytes, and
+// any block where the system offers no such provision, are left alone.
+void provide_pages(void* p, std::size_t bytes);
+
+}  // namespace kormal
