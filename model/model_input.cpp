@@ -1,7 +1,10 @@
 #include "model/model_input.h"
 
 #include <charconv>
+#include <exception>
 #include <string>
+#include <system_error>
+#include <thread>
 #include <vector>
 
 #include "base/errors.h"
@@ -315,11 +318,41 @@ void read_seal_coefficients(InputFile& gau, RotorModel& m) {
 }
 
 void read_rest_of_input(CaseInputFiles& files, RotorModel& model) {
-  read_node_list(files.dst, model);
-  read_model_blocks(files.wdy, model);
-  read_bearing_coefficients(files.gab, model);
-  read_foundation_coefficients(files.gaf, model);
-  read_seal_coefficients(files.gau, model);
+  // Many seals: their coefficient file, which needs nothing but nseal, is
+  // read on a thread of its own beside the other files. A fault found in the
+  // files read before it in the sequence is reported first, as when the
+  // files are read one after the other.
+  constexpr int kSealsOnTheirOwn = 20000;
+  std::exception_ptr seal_failure;
+  std::thread seal_reader;
+  if (model.nseal >= kSealsOnTheirOwn) {
+    try {
+      seal_reader = std::thread([&files, &model, &seal_failure] {
+        try {
+          read_seal_coefficients(files.gau, model);
+        } catch (...) {
+          seal_failure = std::current_exception();
+        }
+      });
+    } catch (const std::system_error&) {
+      // No thread: read in sequence below.
+    }
+  }
+  try {
+    read_node_list(files.dst, model);
+    read_model_blocks(files.wdy, model);
+    read_bearing_coefficients(files.gab, model);
+    read_foundation_coefficients(files.gaf, model);
+  } catch (...) {
+    if (seal_reader.joinable()) seal_reader.join();
+    throw;
+  }
+  if (seal_reader.joinable()) {
+    seal_reader.join();
+    if (seal_failure) std::rethrow_exception(seal_failure);
+  } else {
+    read_seal_coefficients(files.gau, model);
+  }
 }
 
 }  // namespace kormal

@@ -40,7 +40,15 @@ Array1<int> fixed_degrees_of_freedom(const RotorModel& m) {
     nok(base) = 4 * g;
   }
   // Ascending order of integers is unique: any correct sort gives the list.
-  std::sort(nok.data(), nok.data() + listed);
+  // The seals' entries usually come in ascending order already (seals listed
+  // along the shaft), so they are sorted only when they are not, and merged
+  // with the few of the bearings.
+  int* const first = nok.data();
+  int* const seals = first + 6 * m.nbear;
+  int* const last = first + listed;
+  std::sort(first, seals);
+  if (!std::is_sorted(seals, last)) std::sort(seals, last);
+  std::inplace_merge(first, seals, last);
 
   // Two bearings on one ground or housing node, or two seals on one ground
   // node, name a degree of freedom twice: it is fixed once.

@@ -71,6 +71,58 @@ TEST_F(ModelInput, RecordsInAnyOrderAndEmptyBlocks) {
   EXPECT_EQ(m.rpm, 1000.0);
 }
 
+// Enough seals for their coefficient file to be read beside the model file:
+// the values arrive as in a reading in sequence, and of two faulty files the
+// one read first in the sequence is reported.
+TEST_F(ModelInput, ManySealsTheirCoefficientsAndTheFirstFaultInFileOrder) {
+  const int nseal = 20000;
+  auto model_file = [&](int bad_seal) {
+    std::string text = headers(9) + "1 0 0 0 " + std::to_string(nseal) + " 0\n" +
+                       "masses\nmaterial\n2.0e11 7800 7800 0.3 0 0 1000\n"
+                       "elements\n1 1 2 0.1 0.05 0 0.05 0\ndisks\nbearings\nunbalances\nseals\n";
+    for (int k = 1; k <= nseal; ++k) {
+      const int ground = k == bad_seal ? 0 : 2 + k;  // node 0 does not exist
+      text += std::to_string(k) + " 1 " + std::to_string(ground) + "\n";
+    }
+    return text;
+  };
+  auto seal_file = [&](int bad_record) {
+    std::string text = headers(9);
+    for (int k = 1; k <= nseal; ++k) {
+      text += k == bad_record ? "1 2 x 4 5 6 7 8\n" : std::to_string(k) + " 2 3 4 5 6 7 " + std::to_string(k) + "\n";
+    }
+    return text;
+  };
+  struct Faults {
+    int bad_seal, bad_record;
+    const char* message;  // empty: read whole
+  } cases[] = {{0, 0, ""}, {0, 15000, "plik a.gau, wiersz 15009"}, {7, 15000, "plik a.wdy, wiersz 26"},
+               {7, 0, "plik a.wdy, wiersz 26"}};
+  for (const Faults& f : cases) {
+    SCOPED_TRACE(::testing::Message() << "seal " << f.bad_seal << ", coefficient record " << f.bad_record);
+    CaseInputFiles in{file("a.wdy", model_file(f.bad_seal)), file("a.gab", headers(9)), file("a.gaf", headers(9)),
+                      file("a.gau", seal_file(f.bad_record)), file("a.dst", headers(9) + "0\nnodes\n")};
+    RotorModel m;
+    read_node_count(in.dst, m);
+    read_counts(in.wdy, m);
+    m.allocate();
+    if (*f.message == '\0') {
+      read_rest_of_input(in, m);
+      EXPECT_EQ(m.nu(nseal, 2), nseal + 2);
+      EXPECT_EQ(m.ukxx(1), 1.0);
+      EXPECT_EQ(m.ucyy(nseal), static_cast<double>(nseal));
+      EXPECT_EQ(m.ucxx(12345), 5.0);
+    } else {
+      try {
+        read_rest_of_input(in, m);
+        ADD_FAILURE() << "accepted";
+      } catch (const InputError& e) {
+        EXPECT_THAT(e.what(), HasSubstr(f.message));
+      }
+    }
+  }
+}
+
 TEST_F(ModelInput, MissingHeaderLineShiftsTheNextRecord) {
   // Without the material block's header line the material record is taken as
   // that header, and the element header is read as the material record.

@@ -54,6 +54,28 @@ TEST(Preparation, SharedGroundAndHousingAreFixedOnce) {
   EXPECT_EQ(t.nfree, m.ndof - 6);
 }
 
+// Seal ground nodes in ascending order, out of order, and one shared with the
+// bearing's ground: the bearing's entries merged in, each fixed once.
+TEST(Preparation, SealGroundsInAnyOrderGiveTheAscendingList) {
+  // Housing 8 (rotations 30, 32), ground 9 (33..36); seal grounds 10, 11, 12.
+  std::vector<int> all{30, 32};
+  for (int dof = 33; dof <= 48; ++dof) all.push_back(dof);
+  std::vector<int> without_11{30, 32, 33, 34, 35, 36, 37, 38, 39, 40, 45, 46, 47, 48};
+  struct Grounds {
+    int a, b, c;
+    std::vector<int> want;
+  } cases[] = {{10, 11, 12, all}, {12, 10, 11, all}, {11, 12, 10, all}, {9, 10, 12, without_11}};
+  for (const Grounds& g : cases) {
+    SCOPED_TRACE(::testing::Message() << "seal grounds " << g.a << ", " << g.b << ", " << g.c);
+    RotorModel m = model_with(6, 1, 3);
+    m.nl(1, 1) = 1; m.nl(1, 2) = 8; m.nf(1, 1) = 8; m.nf(1, 2) = 9;
+    m.nu(1, 1) = 2; m.nu(1, 2) = g.a;
+    m.nu(2, 1) = 3; m.nu(2, 2) = g.b;
+    m.nu(3, 1) = 4; m.nu(3, 2) = g.c;
+    EXPECT_EQ(as_vector(fixed_degrees_of_freedom(m)), g.want);
+  }
+}
+
 TEST(Preparation, BandWidthFollowsTheLargestNodeDistance) {
   RotorModel chain = model_with(4, 0, 0);
   EXPECT_EQ(band_width(chain), 15);  // D = 1
