@@ -96,9 +96,9 @@ void RowsAhead::band_row(int r, cplx* row) {
     sources_.front()->band_row(r, row);
     return;
   }
-  const int b = (r - 1) / block_rows_;
-  const int first = b * block_rows_ + 1;
   if (r > ready_end_) {
+    // A row beyond those known to be formed: its block, found and waited for.
+    const int b = (r - 1) / block_rows_;
     std::unique_lock lock(mutex_);
     // A failure stops every thread; the rows of the failing thread's block
     // before the failed one are formed, and so may be those of other blocks,
@@ -113,16 +113,17 @@ void RowsAhead::band_row(int r, cplx* row) {
       // The block of the failed row, before it: formed by the failing thread.
       ready_end_ = failed_row_ - 1;
     }
+    block_ = b;
+    block_first_ = b * block_rows_ + 1;
+    block_last_ = block_last_row(b);
+    block_rows_at_ = rows_.data() + s * static_cast<std::size_t>(block_rows_) * static_cast<std::size_t>(mband_);
   }
-  const cplx* from = rows_.data() +
-                     (static_cast<std::size_t>(b % slots_) * static_cast<std::size_t>(block_rows_) +
-                      static_cast<std::size_t>(r - first)) *
-                         static_cast<std::size_t>(mband_);
+  const cplx* from = block_rows_at_ + static_cast<std::size_t>(r - block_first_) * static_cast<std::size_t>(mband_);
   std::copy(from, from + mband_, row);
-  if (r == block_last_row(b)) {
+  if (r == block_last_) {
     {
       const std::lock_guard lock(mutex_);
-      released_ = b + 1;
+      released_ = block_ + 1;
     }
     changed_.notify_all();
   }

@@ -53,7 +53,13 @@ class RowsAhead : public BandRowSource {
   bool stop_ = false;
   int failed_row_ = 0;           // the first row a source failed to form (0: none)
   std::exception_ptr failure_;
-  int ready_end_ = 0;  // rows up to this one are known to be formed (asking thread only)
+  // Asking thread only: rows up to ready_end_ are known to be formed; the
+  // block they are taken from, its first and last rows and where it lies.
+  int ready_end_ = 0;
+  int block_ = -1;
+  int block_first_ = 0;
+  int block_last_ = 0;
+  const cplx* block_rows_at_ = nullptr;
   std::vector<std::thread> threads_;
 };
 
