@@ -1,7 +1,10 @@
 #include "model/model_input.h"
 
+#include <algorithm>
+#include <atomic>
 #include <charconv>
 #include <exception>
+#include <memory>
 #include <string>
 #include <system_error>
 #include <thread>
@@ -126,8 +129,7 @@ void check_node_pair(const InputFile& file, const RotorModel& model, const Array
 // records, each a single free-format read whose first value k decides where
 // read_rest(rec, k) puts the rest of the record.
 template <class ReadRest>
-void read_numbered_block(InputFile& wdy, const char* block, int count, ReadRest read_rest) {
-  wdy.skip_line();
+void read_numbered_records(InputFile& wdy, const char* block, int count, ReadRest read_rest) {
   RecordNumbers numbers(block, count);
   for (int r = 0; r < count; ++r) {
     FreeFormatRead rec(wdy);
@@ -135,6 +137,12 @@ void read_numbered_block(InputFile& wdy, const char* block, int count, ReadRest 
     read_rest(rec, k);
     rec.finish();
   }
+}
+
+template <class ReadRest>
+void read_numbered_block(InputFile& wdy, const char* block, int count, ReadRest read_rest) {
+  wdy.skip_line();
+  read_numbered_records(wdy, block, count, read_rest);
 }
 
 void read_support_masses(InputFile& wdy, RotorModel& m) {
@@ -155,17 +163,96 @@ void read_material(InputFile& wdy, RotorModel& m) {
   rec.finish();
 }
 
+// The rest of element record k, after its number.
+void read_element(FreeFormatRead& rec, const InputFile& file, RotorModel& m, int k) {
+  read_node_pair(rec, m.nw, "nw", k);
+  rec.next(m.l(k), "l", k);
+  rec.next(m.dzm(k), "dzm", k);
+  rec.next(m.dwm(k), "dwm", k);
+  rec.next(m.dzb(k), "dzb", k);
+  rec.next(m.dwb(k), "dwb", k);
+  check_node_pair(file, m, m.nw, "nw", k);
+  check_element(file, m, k);
+}
+
+// A long element block is read on several threads when, as usual, each of
+// its records stands on a line of its own: the lines are shared out in runs,
+// each read as a file of its own, every record number claimed before its
+// record is stored. Anything else (a record over several lines, a number
+// given twice, any value or check that fails, fewer lines than records)
+// gives up: the element tables are cleared back to their state before and
+// the block is read in sequence, which reports what is wrong exactly as it
+// always has. True when the block was read.
+bool read_element_lines_on_threads(InputFile& wdy, RotorModel& m) {
+  constexpr int kElementsOnThreads = 50000;
+  constexpr std::size_t kBytesPerLine = 128;
+  const int count = m.nelem;
+  const unsigned threads = std::min(4u, std::thread::hardware_concurrency());
+  if (count < kElementsOnThreads || threads < 2) return false;
+  const std::string_view text =
+      wdy.lines_ahead(static_cast<std::size_t>(count), kBytesPerLine * static_cast<std::size_t>(count));
+
+  std::unique_ptr<std::atomic<bool>[]> claimed(new std::atomic<bool>[static_cast<std::size_t>(count)]());
+  std::atomic<bool> failed{false};
+  std::atomic<int> records{0};
+  auto read_run = [&](std::string_view run) {
+    try {
+      const int lines = static_cast<int>(std::count(run.begin(), run.end(), '\n'));
+      InputFile file = InputFile::from_view(wdy.path(), run);
+      for (int r = 1; r <= lines && !failed.load(std::memory_order_relaxed); ++r) {
+        FreeFormatRead rec(file);
+        int k = 0;
+        rec.next(k, "k");
+        if (k < 1 || k > count || claimed[static_cast<std::size_t>(k - 1)].exchange(true)) {
+          failed = true;
+          return;
+        }
+        read_element(rec, file, m, k);
+        rec.finish();
+        if (file.line_number() != r) {
+          failed = true;
+          return;
+        }
+      }
+      records += lines;
+    } catch (...) {
+      failed = true;
+    }
+  };
+  // Runs of about equal length, each starting at the beginning of a line.
+  std::vector<std::string_view> runs;
+  std::size_t begin = 0;
+  for (unsigned t = 1; t <= threads && begin < text.size(); ++t) {
+    std::size_t end = text.size() * t / threads;
+    if (end < begin) end = begin;
+    const std::size_t newline = end < text.size() ? text.find('\n', end == 0 ? 0 : end - 1) : std::string_view::npos;
+    end = t == threads || newline == std::string_view::npos ? text.size() : newline + 1;
+    runs.push_back(text.substr(begin, end - begin));
+    begin = end;
+  }
+  std::vector<std::thread> helpers;
+  try {
+    for (std::size_t i = 1; i < runs.size(); ++i) helpers.emplace_back(read_run, runs[i]);
+  } catch (const std::system_error&) {
+    failed = true;
+  }
+  if (!runs.empty()) read_run(runs.front());
+  for (std::thread& t : helpers) t.join();
+
+  if (failed || records != count) {
+    m.nw.fill(0);
+    for (Array1<double>* a : {&m.l, &m.dzm, &m.dwm, &m.dzb, &m.dwb}) a->fill(0.0);
+    return false;
+  }
+  wdy.skip_lines_ahead(static_cast<std::size_t>(count));
+  return true;
+}
+
 void read_elements(InputFile& wdy, RotorModel& m) {
-  read_numbered_block(wdy, "elementy", m.nelem, [&](FreeFormatRead& rec, int k) {
-    read_node_pair(rec, m.nw, "nw", k);
-    rec.next(m.l(k), "l", k);
-    rec.next(m.dzm(k), "dzm", k);
-    rec.next(m.dwm(k), "dwm", k);
-    rec.next(m.dzb(k), "dzb", k);
-    rec.next(m.dwb(k), "dwb", k);
-    check_node_pair(wdy, m, m.nw, "nw", k);
-    check_element(wdy, m, k);
-  });
+  wdy.skip_line();
+  if (read_element_lines_on_threads(wdy, m)) return;
+  read_numbered_records(wdy, "elementy", m.nelem,
+                        [&](FreeFormatRead& rec, int k) { read_element(rec, wdy, m, k); });
 }
 
 void read_disks(InputFile& wdy, RotorModel& m) {

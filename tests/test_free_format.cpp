@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -298,6 +299,50 @@ TEST_F(InputTest, ReadingRecordsUntilTheEndOfTheFile) {
   EXPECT_EQ(ys[1], 0.89028e-5);
   EXPECT_EQ(xs[2], -0.12345e-4);
   EXPECT_EQ(ys[2], 1e-120);
+}
+
+// Lines taken ahead of a file of some 6 MB (more than one piece of what is
+// taken at once, so that a piece ends inside a line), and the lines after
+// them read as before, across the end of what was taken.
+TEST_F(InputTest, LinesTakenAheadThenTheRestInOrder) {
+  std::string content = "head\n";
+  for (int i = 1; i <= 300000; ++i) content += std::to_string(i) + " 0.25 line text\r\n";
+  content += "last line without end";
+  const std::string path = file_with(content);
+  for (const std::size_t count : {std::size_t{1}, std::size_t{1000}, std::size_t{250000}, std::size_t{400000}}) {
+    SCOPED_TRACE(count);
+    InputFile file(path);
+    file.skip_line();
+    const std::string_view ahead = file.lines_ahead(count, 64 * count);
+    const std::size_t got = static_cast<std::size_t>(std::count(ahead.begin(), ahead.end(), '\n'));
+    EXPECT_EQ(got, std::min<std::size_t>(count, 300000));
+    EXPECT_EQ(ahead.substr(0, 18), "1 0.25 line text\r\n");
+    const std::size_t skipped = std::min<std::size_t>(got, 500);
+    file.skip_lines_ahead(skipped);
+    EXPECT_EQ(file.line_number(), static_cast<int>(1 + skipped));
+    std::string_view line;
+    for (int i = static_cast<int>(skipped) + 1; i <= 300000; ++i) {
+      ASSERT_TRUE(file.next_line(line));
+      ASSERT_EQ(line, std::to_string(i) + " 0.25 line text") << i;
+    }
+    ASSERT_TRUE(file.next_line(line));
+    EXPECT_EQ(line, "last line without end");
+    EXPECT_EQ(file.line_number(), 300002);
+    EXPECT_FALSE(file.next_line(line));
+  }
+}
+
+// Lines ahead within a bound on their bytes: those that fit.
+TEST_F(InputTest, LinesTakenAheadWithinTheirBound) {
+  InputFile file = InputFile::from_text("a.wdy", "aaaa\nbbbb\ncccc\n");
+  EXPECT_EQ(file.lines_ahead(3, 11), "aaaa\nbbbb\n");
+  EXPECT_EQ(file.lines_ahead(3, 4), "");
+  EXPECT_EQ(file.lines_ahead(5, 100), "aaaa\nbbbb\ncccc\n");
+  file.skip_lines_ahead(1);
+  std::string_view line;
+  ASSERT_TRUE(file.next_line(line));
+  EXPECT_EQ(line, "bbbb");
+  EXPECT_EQ(file.line_number(), 2);
 }
 
 }  // namespace

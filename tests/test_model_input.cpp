@@ -123,6 +123,60 @@ TEST_F(ModelInput, ManySealsTheirCoefficientsAndTheFirstFaultInFileOrder) {
   }
 }
 
+// A long element block, its records in reverse order: read whole, also with
+// a record over two lines; a number given twice, a value that is no number
+// and a node out of range reported at their lines as by a reading in
+// sequence (element record at position p stands on line 14 + p).
+TEST_F(ModelInput, LongElementBlockReadWholeOrFaultsAtTheirLines) {
+  const int nelem = 50000;
+  struct Variant {
+    const char* name;
+    int at;            // position of the changed record (0: none)
+    std::string line;  // its text
+    const char* message;  // empty: read whole
+  } variants[] = {
+      {"plain", 0, "", ""},
+      {"over two lines", 30000, "20001 20001\n 20002 20001.5 0.05 0 0.05 0", ""},
+      {"number twice", 40000, "10002 10001 10002 1 0.05 0 0.05 0", "plik a.wdy, wiersz 40014: rekord k=10002 podany dwukrotnie"},
+      {"not a number", 45000, "5001 5001 5002 x 0.05 0 0.05 0", "plik a.wdy, wiersz 45014:"},
+      {"node out of range", 2, "49999 49999 60000 1 0.05 0 0.05 0", "plik a.wdy, wiersz 16: numer wezla nw(49999)=60000"},
+  };
+  for (const Variant& v : variants) {
+    SCOPED_TRACE(v.name);
+    std::string text = headers(9) + std::to_string(nelem) + " 0 0 0 0 0\nmasses\nmaterial\n2.0e11 7800 7800 0.3 0 0 1000\n"
+                                                             "elements\n";
+    for (int p = 1; p <= nelem; ++p) {
+      const int k = nelem + 1 - p;
+      text += p == v.at ? v.line : std::to_string(k) + " " + std::to_string(k) + " " + std::to_string(k + 1) + " " +
+                                       std::to_string(k) + ".5 0.05 0 0.05 0";
+      text += "\n";
+    }
+    text += "disks\nbearings\nunbalances\nseals\n";
+    CaseInputFiles in{file("a.wdy", text), file("a.gab", headers(9)), file("a.gaf", headers(9)),
+                      InputFile("dan/absent"), file("a.dst", headers(9) + "0\nnodes\n")};
+    RotorModel m;
+    read_node_count(in.dst, m);
+    read_counts(in.wdy, m);
+    m.allocate();
+    if (*v.message == '\0') {
+      read_rest_of_input(in, m);
+      for (const int k : {1, 20001, 33333, nelem}) {
+        EXPECT_EQ(m.nw(k, 1), k);
+        EXPECT_EQ(m.nw(k, 2), k + 1);
+        EXPECT_EQ(m.l(k), k + 0.5);
+        EXPECT_EQ(m.dzb(k), 0.05);
+      }
+    } else {
+      try {
+        read_rest_of_input(in, m);
+        ADD_FAILURE() << "accepted";
+      } catch (const InputError& e) {
+        EXPECT_THAT(e.what(), HasSubstr(v.message));
+      }
+    }
+  }
+}
+
 TEST_F(ModelInput, MissingHeaderLineShiftsTheNextRecord) {
   // Without the material block's header line the material record is taken as
   // that header, and the element header is read as the material record.

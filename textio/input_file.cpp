@@ -19,6 +19,8 @@ namespace kormal {
 namespace {
 
 constexpr std::size_t kBlockSize = 64 * 1024;
+// Lines taken ahead are read in pieces of this size.
+constexpr std::size_t kAheadPiece = 4 << 20;
 
 // open_error_ of a path that is neither a directory nor a regular file (a
 // named pipe, a device); no errno has this value.
@@ -69,6 +71,16 @@ InputFile InputFile::from_text(std::string path, std::string content) {
   InputFile file;
   file.path_ = std::move(path);
   file.text_ = std::move(content);
+  file.view_ = file.text_;
+  file.holds_text_ = true;
+  file.exists_ = true;
+  return file;
+}
+
+InputFile InputFile::from_view(std::string path, std::string_view content) {
+  InputFile file;
+  file.path_ = std::move(path);
+  file.view_ = content;
   file.exists_ = true;
   return file;
 }
@@ -96,7 +108,11 @@ InputFile::InputFile(InputFile&& other) noexcept
       block_end_(other.block_end_),
       ended_(other.ended_),
       text_(std::move(other.text_)),
+      view_(other.holds_text_ ? std::string_view(text_) : other.view_),
+      holds_text_(other.holds_text_),
       line_(std::move(other.line_)),
+      ahead_(std::move(other.ahead_)),
+      ahead_begin_(other.ahead_begin_),
       line_number_(other.line_number_),
       exists_(other.exists_),
       open_error_(other.open_error_) {}
@@ -112,7 +128,11 @@ InputFile& InputFile::operator=(InputFile&& other) noexcept {
     block_end_ = other.block_end_;
     ended_ = other.ended_;
     text_ = std::move(other.text_);
+    view_ = other.holds_text_ ? std::string_view(text_) : other.view_;
+    holds_text_ = other.holds_text_;
     line_ = std::move(other.line_);
+    ahead_ = std::move(other.ahead_);
+    ahead_begin_ = other.ahead_begin_;
     line_number_ = other.line_number_;
     exists_ = other.exists_;
     open_error_ = other.open_error_;
@@ -145,13 +165,27 @@ bool InputFile::fill_block() {
 
 bool InputFile::next_line(std::string_view& line) {
   std::string_view text;  // the line with its "\r", if any
-  if (block_ == nullptr) {
+  if (ahead_begin_ < ahead_.size()) {
+    // Lines taken ahead end with their "\n", but for a last line of the file.
+    const std::string_view lines(ahead_.data(), ahead_.size());
+    const std::size_t end = lines.find('\n', ahead_begin_);
+    if (end != std::string_view::npos) {
+      text = lines.substr(ahead_begin_, end - ahead_begin_);
+      ahead_begin_ = end + 1;
+    } else {
+      // The lines taken ahead end inside this line: the file holds the rest.
+      line_.assign(lines.substr(ahead_begin_));
+      ahead_begin_ = lines.size();
+      if (block_ != nullptr) gather_line(true);
+      text = line_;
+    }
+  } else if (block_ == nullptr) {
     // A file given as text: its content is one block.
-    if (block_begin_ >= text_.size()) return false;
-    const std::size_t end = text_.find('\n', block_begin_);
-    const std::size_t stop = end == std::string::npos ? text_.size() : end;
-    text = std::string_view(text_).substr(block_begin_, stop - block_begin_);
-    block_begin_ = end == std::string::npos ? text_.size() : end + 1;
+    if (block_begin_ >= view_.size()) return false;
+    const std::size_t end = view_.find('\n', block_begin_);
+    const std::size_t stop = end == std::string_view::npos ? view_.size() : end;
+    text = view_.substr(block_begin_, stop - block_begin_);
+    block_begin_ = end == std::string_view::npos ? view_.size() : end + 1;
   } else {
     const char* begin = block_.get() + block_begin_;
     const void* newline = block_begin_ < block_end_
@@ -161,7 +195,7 @@ bool InputFile::next_line(std::string_view& line) {
       // The whole line is in the block: it is read where it lies.
       text = std::string_view(begin, static_cast<std::size_t>(static_cast<const char*>(newline) - begin));
       block_begin_ += text.size() + 1;
-    } else if (!gather_line()) {
+    } else if (!gather_line(false)) {
       return false;
     } else {
       text = line_;
@@ -175,9 +209,9 @@ bool InputFile::next_line(std::string_view& line) {
   return true;
 }
 
-bool InputFile::gather_line() {
-  line_.clear();
-  bool any = false;  // a line (possibly empty) has begun
+bool InputFile::gather_line(bool continuing) {
+  if (!continuing) line_.clear();
+  bool any = continuing;  // a line (possibly empty) has begun
   for (;;) {
     if (block_begin_ >= block_end_ && !fill_block()) break;
     const char* begin = block_.get() + block_begin_;
@@ -196,6 +230,88 @@ bool InputFile::gather_line() {
     }
   }
   return any;
+}
+
+std::string_view InputFile::lines_ahead(std::size_t count, std::size_t max_bytes) {
+  if (ahead_begin_ > 0) {
+    ahead_.erase(ahead_.begin(), ahead_.begin() + static_cast<std::ptrdiff_t>(ahead_begin_));
+    ahead_begin_ = 0;
+  }
+  if (block_ != nullptr && fd_ >= 0) {
+    // Room for what is left of the file, as far as the bound allows, at once.
+    struct stat status {};
+    const off_t at = ::lseek(fd_, 0, SEEK_CUR);
+    if (at >= 0 && ::fstat(fd_, &status) == 0 && status.st_size >= at) {
+      const std::size_t left = static_cast<std::size_t>(status.st_size - at) + (block_end_ - block_begin_);
+      ahead_.reserve(ahead_.size() + std::min(left, max_bytes + kBlockSize) + kAheadPiece);
+    }
+  }
+  // found: the lines counted from the front of ahead_; end: where the last of
+  // them ends; scanned: how far ahead_ has been searched.
+  std::size_t found = 0;
+  std::size_t scanned = 0;
+  std::size_t end = 0;
+  auto count_lines = [&] {
+    while (found < count) {
+      const void* newline =
+          scanned < ahead_.size() ? std::memchr(ahead_.data() + scanned, '\n', ahead_.size() - scanned) : nullptr;
+      if (newline == nullptr) {
+        scanned = ahead_.size();
+        return;
+      }
+      ++found;
+      scanned = static_cast<std::size_t>(static_cast<const char*>(newline) - ahead_.data()) + 1;
+      end = scanned;
+    }
+  };
+  count_lines();
+  for (;;) {
+    if (found == count || ahead_.size() > max_bytes) break;
+    if (block_ == nullptr) {
+      // A file given as text: the rest of it.
+      if (block_begin_ >= view_.size()) break;
+      ahead_.insert(ahead_.end(), view_.begin() + static_cast<std::ptrdiff_t>(block_begin_), view_.end());
+      block_begin_ = view_.size();
+    } else if (block_begin_ < block_end_) {
+      ahead_.insert(ahead_.end(), block_.get() + block_begin_, block_.get() + block_end_);
+      block_begin_ = block_end_;
+    } else {
+      // Straight from the file, in large pieces.
+      if (ended_ || fd_ < 0) break;
+      const std::size_t before = ahead_.size();
+      ahead_.resize(before + kAheadPiece);
+      const ssize_t n = ::read(fd_, ahead_.data() + before, kAheadPiece);
+      ahead_.resize(before + static_cast<std::size_t>(n > 0 ? n : 0));
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) {
+        ended_ = true;  // as fill_block leaves a file that ends or fails
+        break;
+      }
+    }
+    count_lines();
+  }
+  const std::string_view lines(ahead_.data(), ahead_.size());
+  if (end > max_bytes) {
+    // Within the bound: the lines that fit.
+    const std::size_t fit = lines.rfind('\n', max_bytes == 0 ? 0 : max_bytes - 1);
+    end = fit == std::string_view::npos ? 0 : fit + 1;
+  }
+  return lines.substr(0, end);
+}
+
+void InputFile::skip_lines_ahead(std::size_t count) {
+  const std::string_view lines(ahead_.data(), ahead_.size());
+  for (std::size_t i = 0; i < count; ++i) {
+    const std::size_t end = lines.find('\n', ahead_begin_);
+    ahead_begin_ = end == std::string_view::npos ? lines.size() : end + 1;
+    ++line_number_;
+  }
+  // What is left (the rest of a block) moves to the front; the room of the
+  // lines passed goes back.
+  std::vector<char, LargeAllocator<char>> rest(ahead_.begin() + static_cast<std::ptrdiff_t>(ahead_begin_),
+                                               ahead_.end());
+  ahead_.swap(rest);
+  ahead_begin_ = 0;
 }
 
 void InputFile::throw_long_line() const {

@@ -12,6 +12,9 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
+
+#include "base/large_buffer.h"
 
 namespace kormal {
 
@@ -25,6 +28,8 @@ class InputFile {
   explicit InputFile(std::string path);
   // A file whose content is already in memory; `path` names it in messages.
   static InputFile from_text(std::string path, std::string content);
+  // The same with content held elsewhere, which outlives the file.
+  static InputFile from_view(std::string path, std::string_view content);
   // The file open on `fd` (not taken over, not closed), read from its start.
   static InputFile from_descriptor(std::string path, int fd);
 
@@ -55,6 +60,16 @@ class InputFile {
   // than kMaxLineLength. Used by the free-format reader.
   bool next_line(std::string_view& line);
 
+  // The text of the next `count` lines, each ended by its "\n", held in
+  // memory until they are read: fewer lines when the file ends first (a last
+  // line without "\n" is not among them) or they would take more than
+  // max_bytes. The view stays
+  // valid until the next call of any reading function. Nothing is read past
+  // the last line returned but what the current block holds.
+  std::string_view lines_ahead(std::size_t count, std::size_t max_bytes);
+  // Passes `count` lines returned by lines_ahead as read.
+  void skip_lines_ahead(std::size_t count);
+
   // "plik NAME, wiersz N: " prefix for messages about the current line.
   std::string where() const;
   // Throws EndOfInput (or InputError for a missing file) for a read that
@@ -64,8 +79,9 @@ class InputFile {
  private:
   InputFile() = default;
   bool fill_block();  // false at the end of the file (or a read error)
-  // Collects into line_ a line that runs past the block; false at the end of the file.
-  bool gather_line();
+  // Collects into line_ a line that runs past the block (continuing: after
+  // what line_ holds already); false at the end of the file.
+  bool gather_line(bool continuing);
   [[noreturn]] void throw_long_line() const;
 
   std::string path_;
@@ -75,8 +91,14 @@ class InputFile {
   std::size_t block_begin_ = 0;
   std::size_t block_end_ = 0;
   bool ended_ = false;
-  std::string text_;  // the content of a file given as text
+  std::string text_;       // the content of a file given as text, when the file holds it
+  std::string_view view_;  // the content of a file given as text
+  bool holds_text_ = false;  // view_ is text_
   std::string line_;  // the line last read, when it ran past a block
+  // Lines taken from the file ahead of the block, read first; in huge pages
+  // when large.
+  std::vector<char, LargeAllocator<char>> ahead_;
+  std::size_t ahead_begin_ = 0;
   int line_number_ = 0;
   bool exists_ = false;
   int open_error_ = 0;  // errno of a failed open or read, for the message
