@@ -25,6 +25,24 @@ using ::testing::HasSubstr;
 class ModelInput : public ::testing::Test {
  protected:
   InputFile file(const std::string& name, const std::string& text) { return InputFile::from_text(name, text); }
+
+  // Reads the case whole into m; with a message, expects the reading of its
+  // rest to be refused with a message holding it instead.
+  static void read_or_refused(CaseInputFiles& in, RotorModel& m, const char* message) {
+    read_node_count(in.dst, m);
+    read_counts(in.wdy, m);
+    m.allocate();
+    if (*message == '\0') {
+      read_rest_of_input(in, m);
+      return;
+    }
+    try {
+      read_rest_of_input(in, m);
+      ADD_FAILURE() << "accepted";
+    } catch (const InputError& e) {
+      EXPECT_THAT(e.what(), HasSubstr(message));
+    }
+  }
 };
 
 TEST_F(ModelInput, CountsMayStandOnSixLines) {
@@ -103,22 +121,12 @@ TEST_F(ModelInput, ManySealsTheirCoefficientsAndTheFirstFaultInFileOrder) {
     CaseInputFiles in{file("a.wdy", model_file(f.bad_seal)), file("a.gab", headers(9)), file("a.gaf", headers(9)),
                       file("a.gau", seal_file(f.bad_record)), file("a.dst", headers(9) + "0\nnodes\n")};
     RotorModel m;
-    read_node_count(in.dst, m);
-    read_counts(in.wdy, m);
-    m.allocate();
+    read_or_refused(in, m, f.message);
     if (*f.message == '\0') {
-      read_rest_of_input(in, m);
       EXPECT_EQ(m.nu(nseal, 2), nseal + 2);
       EXPECT_EQ(m.ukxx(1), 1.0);
       EXPECT_EQ(m.ucyy(nseal), static_cast<double>(nseal));
       EXPECT_EQ(m.ucxx(12345), 5.0);
-    } else {
-      try {
-        read_rest_of_input(in, m);
-        ADD_FAILURE() << "accepted";
-      } catch (const InputError& e) {
-        EXPECT_THAT(e.what(), HasSubstr(f.message));
-      }
     }
   }
 }
@@ -155,23 +163,13 @@ TEST_F(ModelInput, LongElementBlockReadWholeOrFaultsAtTheirLines) {
     CaseInputFiles in{file("a.wdy", text), file("a.gab", headers(9)), file("a.gaf", headers(9)),
                       InputFile("dan/absent"), file("a.dst", headers(9) + "0\nnodes\n")};
     RotorModel m;
-    read_node_count(in.dst, m);
-    read_counts(in.wdy, m);
-    m.allocate();
+    read_or_refused(in, m, v.message);
     if (*v.message == '\0') {
-      read_rest_of_input(in, m);
       for (const int k : {1, 20001, 33333, nelem}) {
         EXPECT_EQ(m.nw(k, 1), k);
         EXPECT_EQ(m.nw(k, 2), k + 1);
         EXPECT_EQ(m.l(k), k + 0.5);
         EXPECT_EQ(m.dzb(k), 0.05);
-      }
-    } else {
-      try {
-        read_rest_of_input(in, m);
-        ADD_FAILURE() << "accepted";
-      } catch (const InputError& e) {
-        EXPECT_THAT(e.what(), HasSubstr(v.message));
       }
     }
   }
