@@ -18,6 +18,16 @@
 // residual is within the tolerance (the set-valued form of the AAA algorithm
 // of Nakatsukasa, Sete and Trefethen). The variable is the speed centred and
 // scaled onto -1..1.
+//
+// Many components share few poles, so the scaled components S (samples x
+// components) are first reduced to the columns of U Sigma of their singular
+// value decomposition S = U Sigma V^H whose singular values are not
+// negligible: sum_c |L_c w|^2 is the same for the components S V, and the
+// directions dropped are those of the solver's rounding. The weights fitted
+// to the reduced columns serve every component, each interpolated at the
+// support points by its own samples. The greedy steps take the smallest
+// eigenvector of the Gram matrix L^H L, updated column by column; near the
+// tolerance, and for the final weights, the singular vector of L itself.
 
 #include <complex>
 #include <cstddef>
@@ -33,8 +43,8 @@ class RationalFit {
 
   // Fits the components values[c][i] sampled at the distinct speeds x[i].
   // Stops when every residual is within `tolerance` of its component's
-  // largest sample, or at `max_support` support points, or when the stacked
-  // Loewner matrix would have fewer rows than columns.
+  // largest sample, at `max_support` support points, or when fewer than two
+  // samples would be left to the least-squares problem.
   static RationalFit fit(const std::vector<double>& x, const std::vector<std::vector<Complex>>& values,
                          double tolerance, std::size_t max_support);
 
@@ -47,6 +57,10 @@ class RationalFit {
   Complex at(std::size_t c, double x) const;
 
  private:
+  static RationalFit greedy_fit(const std::vector<double>& x, const std::vector<std::vector<Complex>>& values,
+                                double tolerance, std::size_t max_support, bool scale,
+                                const std::vector<std::vector<Complex>>* judged_by = nullptr);
+
   double center_ = 0.0, half_width_ = 1.0;
   std::vector<double> support_;               // centred and scaled
   std::vector<Complex> weights_;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <optional>
 #include <stdexcept>
 
 namespace kormal::assessment {
@@ -16,25 +17,20 @@ constexpr double kAmplitudeAgreement = 1e-6;  // relative
 // Residual of the fit and error of a prediction, in units of each
 // component's largest sample. The solves round the responses to single
 // precision (a few 1e-8 of each value), so the fit stops a little above that.
-constexpr double kFitTolerance = 1e-7;
+constexpr double kFitTolerance = 3e-7;
 constexpr double kPredictionTolerance = 1e-6;
 constexpr std::size_t kMaxSupport = 40;
 // A further solve closer than this to a sample adds nothing [rpm].
 constexpr double kMinSpacing = 1e-3;
 constexpr std::size_t kMaxPlaceComponents = 8;
-// Solves after which a group that verifies no more peaks than before stops.
-constexpr int kStall = 8;
 
-RationalFit fit_of(const ResponseSamples& s, std::size_t leave_out) {
+RationalFit fit_of(const ResponseSamples& s) {
   const std::size_t nc = s.responses.empty() ? 0 : s.responses.front().size();
-  std::vector<double> x;
   std::vector<std::vector<Complex>> values(nc);
   for (std::size_t i = 0; i < s.rpm.size(); ++i) {
-    if (i == leave_out) continue;
-    x.push_back(s.rpm[i]);
     for (std::size_t c = 0; c < nc; ++c) values[c].push_back(s.responses[i][c]);
   }
-  return RationalFit::fit(x, values, kFitTolerance, kMaxSupport);
+  return RationalFit::fit(s.rpm, values, kFitTolerance, kMaxSupport);
 }
 
 std::vector<RefinedPeak> peaks_of(const RationalFit& model, const std::vector<double>& rpm,
@@ -92,7 +88,7 @@ double distance_to_samples(const std::vector<double>& samples, double rpm) {
 }  // namespace
 
 int shared_solve_budget(std::size_t peaks) {
-  return static_cast<int>(std::min<std::size_t>(24, 10 + 2 * peaks));
+  return static_cast<int>(std::min<std::size_t>(200, 10 + 6 * peaks));
 }
 
 bool SharedRefinement::all_verified() const {
@@ -128,34 +124,37 @@ SharedRefinement refine_together(const std::vector<double>& rpm, const std::vect
     if (p.count > kMaxPlaceComponents) throw std::logic_error("refine_together: too many components of a place");
   }
   out.verified.assign(peaks.size(), false);
-  std::size_t newest = none;
-  int most_verified = 0, last_progress = 0;
+  // The model of the samples before the latest solve, at `newest`, and the
+  // peaks it found.
+  RationalFit before;
+  std::vector<RefinedPeak> earlier;
+  std::optional<double> newest;
   for (;;) {
-    RationalFit model = fit_of(samples, none);
+    RationalFit model = fit_of(samples);
     std::vector<RefinedPeak> refined = peaks_of(model, rpm, peaks, amplitude);
+    // Speeds to solve at next, and their scores.
     std::vector<double> candidates, score;
-    if (newest == none) {
+    if (!newest) {
       for (const RefinedPeak& p : refined) add_speeds(p, candidates);
       for (double u : candidates) score.push_back(distance_to_samples(samples.rpm, u));
     } else {
-      const RationalFit before = fit_of(samples, newest);
-      const std::vector<RefinedPeak> earlier = peaks_of(before, rpm, peaks, amplitude);
       std::vector<double> unit;
       for (std::size_t c = 0; c < model.components(); ++c) {
         double largest = 0.0;
         for (const std::vector<Complex>& r : samples.responses) largest = std::max(largest, std::abs(r[c]));
         unit.push_back(largest > 0.0 ? 1.0 / largest : 1.0);
       }
-      // A peak is verified when the model without the newest solve predicted
+      const std::size_t k = static_cast<std::size_t>(
+          std::lower_bound(samples.rpm.begin(), samples.rpm.end(), *newest) - samples.rpm.begin());
+      const std::vector<Complex>& solved = samples.responses[k];
+      // A peak is verified when the model without the latest solve predicted
       // its place's responses there and finds the peak where the model with
       // it does.
-      const std::vector<Complex>& solved = samples.responses[newest];
-      const double at = samples.rpm[newest];
       bool all = true;
       for (std::size_t i = 0; i < peaks.size(); ++i) {
         double predicted = 0.0;
         for (std::size_t c = peaks[i].first; c < peaks[i].first + peaks[i].count; ++c) {
-          predicted = std::max(predicted, std::abs(solved[c] - before.at(c, at)) * unit[c]);
+          predicted = std::max(predicted, std::abs(solved[c] - before.at(c, *newest)) * unit[c]);
         }
         out.verified[i] = predicted <= kPredictionTolerance && agree(refined[i], earlier[i]);
         if (out.verified[i]) continue;
@@ -163,17 +162,11 @@ SharedRefinement refine_together(const std::vector<double>& rpm, const std::vect
         const std::size_t first = candidates.size();
         add_speeds(refined[i], candidates);
         add_speeds(earlier[i], candidates);
-        for (std::size_t k = first; k < candidates.size(); ++k) {
-          score.push_back(difference(model, before, unit, peaks[i], candidates[k]));
+        for (std::size_t c = first; c < candidates.size(); ++c) {
+          score.push_back(difference(model, before, unit, peaks[i], candidates[c]));
         }
       }
-      const int verified_now = static_cast<int>(std::count(out.verified.begin(), out.verified.end(), true));
-      if (verified_now > most_verified) {
-        most_verified = verified_now;
-        last_progress = out.solves;
-      }
-      const bool stalled = out.solves - last_progress >= kStall;
-      if (all || out.solves >= budget || stalled) {
+      if (all || out.solves >= budget) {
         out.peaks = std::move(refined);
         out.model = std::move(model);
         return out;
@@ -189,14 +182,15 @@ SharedRefinement refine_together(const std::vector<double>& rpm, const std::vect
       out.model = std::move(model);
       return out;
     }
-    const double u = candidates[best];
-    std::vector<Complex> responses = modelled(solve(u));
+    newest = candidates[best];
+    before = std::move(model);
+    earlier = std::move(refined);
+    std::vector<Complex> responses = modelled(solve(*newest));
     ++out.solves;
-    const auto where = std::lower_bound(samples.rpm.begin(), samples.rpm.end(), u);
-    const std::size_t k = static_cast<std::size_t>(where - samples.rpm.begin());
-    samples.rpm.insert(where, u);
-    samples.responses.insert(samples.responses.begin() + static_cast<std::ptrdiff_t>(k), std::move(responses));
-    newest = k;
+    const auto where = std::lower_bound(samples.rpm.begin(), samples.rpm.end(), *newest);
+    const std::ptrdiff_t at = where - samples.rpm.begin();
+    samples.rpm.insert(where, *newest);
+    samples.responses.insert(samples.responses.begin() + at, std::move(responses));
   }
 }
 

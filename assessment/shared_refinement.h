@@ -56,13 +56,12 @@ struct SharedRefinement {
   bool all_verified() const;
 };
 
-// The further solves a group of peaks may take: a few for each peak, and
-// fewer than the searches on true solves take.
+// The further solves a group of peaks may take: fewer for each peak than the
+// search on true solves takes (about ten).
 int shared_solve_budget(std::size_t peaks);
 
 // Refines `peaks` (of curves on the grid `rpm`) from a model of `samples` and
-// further solves by `solve`, at most `budget` of them, fewer when a number of
-// solves in a row verifies no further peak.
+// further solves by `solve`, at most `budget` of them.
 SharedRefinement refine_together(const std::vector<double>& rpm, const std::vector<PlacePeak>& peaks,
                                  ResponseSamples samples, const AmplitudeOf& amplitude,
                                  const ResponsesAt& solve, int budget);

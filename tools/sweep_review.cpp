@@ -312,8 +312,14 @@ SweepReview review_sweep(const SweepResult& result, const std::optional<Operatin
   const auto pool = [&](std::size_t work) {
     return std::max(1, std::min<int>(jobs, static_cast<int>(std::min<std::size_t>(work, 4096))));
   };
+  // The largest groups, which take the most solves one after another, start first.
+  std::vector<std::size_t> by_size(groups.size());
+  for (std::size_t g = 0; g < groups.size(); ++g) by_size[g] = g;
+  std::stable_sort(by_size.begin(), by_size.end(),
+                   [&](std::size_t a, std::size_t b) { return groups[a].size() > groups[b].size(); });
 #pragma omp parallel for num_threads(pool(groups.size())) schedule(dynamic, 1)
-  for (std::size_t g = 0; g < groups.size(); ++g) {
+  for (std::size_t order = 0; order < groups.size(); ++order) {
+    const std::size_t g = by_size[order];
     try {
       GridSpan& span = group_spans[g];
       span = spans[groups[g].front()];
