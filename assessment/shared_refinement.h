@@ -51,7 +51,7 @@ struct SharedRefinement {
   std::vector<RefinedPeak> peaks;  // in the order given, from the last model
   std::vector<bool> verified;      // which of them that model verified
   RationalFit model;               // the last model
-  std::vector<std::size_t> components;  // the response component of each of the model's
+  std::vector<std::size_t> components;  // [model component]: the response component it models
   int solves = 0;                  // the further solves made
   bool all_verified() const;
 };
