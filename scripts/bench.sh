@@ -28,7 +28,7 @@ fi
 cmake -S . -B build-bench -DCMAKE_BUILD_TYPE=Release -DKORMAL_BENCH=ON -DKORMAL_TESTS=OFF \
   -DKORMAL_TOOLS=ON >/dev/null
 cmake --build build-bench -j"$(nproc)" --target kormalw kormalw-sweep kormal-gencase kormal-bound \
-  bench_cband bench_boundary bench_run bench_modal
+  bench_cband bench_boundary bench_run bench_modal bench_sweep_grid
 
 modal_benchmark() {
   echo "== the first 10 modes by shift-invert Arnoldi, dense against Arnoldi"
@@ -122,6 +122,18 @@ awk -v a="${seconds[100000]}" -v b="${seconds[200000]}" 'BEGIN {
 echo "load average after: $(cut -d' ' -f1-3 /proc/loadavg)"
 
 fi
+
+# The grid alone (the work of the 18.6 s baseline): 200 speeds of the
+# 20 000-element case on one thread and on every core; target at least 15
+# times faster than the baseline on 8 cores.
+echo "== grid of the sweep alone, 20 000 elements, 200 speeds (best of 3)"
+echo "load average before: $(cut -d' ' -f1-3 /proc/loadavg)"
+build-bench/bench/bench_sweep_grid 2>&1 | grep -E 'BM_' | awk '{
+  jobs = $1; sub(/^BM_SweepGrid20k\//, "", jobs); sub(/\/.*/, "", jobs)
+  for (i = 1; i <= NF; ++i) { split($i, kv, "="); v[kv[1]] = kv[2] }
+  printf "grid on %s thread(s): %.2f s, %.1f times faster than the 18.6 s one-core baseline%s\n", jobs, v["best_s"],
+    v["vs_baseline"], (jobs == 1 ? "" : sprintf(" (target >= 15: %s)", v["vs_baseline"] >= 15 ? "met" : "MISSED")) }'
+echo "load average after: $(cut -d' ' -f1-3 /proc/loadavg)"
 
 # The whole sweep: the grid of 200 speeds and the review of its peaks (every
 # peak of every listed node and bearing refined by further solves), against
