@@ -2,9 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
+#include <charconv>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <limits>
+#include <random>
 #include <string>
+#include <vector>
 
 #include "textio/text_editing.h"
 
@@ -82,6 +88,119 @@ TEST(EditE, FieldsOfTheReportAndOrbitFiles) {
   };
   for (const auto& c : cases) {
     EXPECT_EQ(edit_e(c.value, c.w, c.d), c.expected) << c.value << " E" << c.w << "." << c.d;
+  }
+}
+
+// The Ew.d field built directly from std::to_chars's correctly rounded
+// scientific form, in a field wide enough for a sign, the 0 and a three-digit
+// exponent: the reference the editing must reproduce byte for byte.
+std::string to_chars_e_field(double value, int d) {
+  const int w = d + 7;
+  std::string mantissa = value < 0.0 ? "-0." : "0.";
+  int exponent = 0;
+  if (value == 0.0) {
+    mantissa.append(static_cast<std::size_t>(d), '0');
+  } else {
+    std::array<char, 64> buf{};
+    const auto res = std::to_chars(buf.data(), buf.data() + buf.size(), std::fabs(value),
+                                   std::chars_format::scientific, d - 1);
+    const std::string text(buf.data(), res.ptr);
+    const std::size_t e = text.find('e');
+    for (std::size_t i = 0; i < e; ++i) {
+      if (text[i] != '.') mantissa.push_back(text[i]);
+    }
+    exponent = std::stoi(text.substr(e + 1)) + 1;
+  }
+  const int magnitude = std::abs(exponent);
+  std::string field = mantissa;
+  if (magnitude <= 99) field.push_back('E');
+  field.push_back(exponent < 0 ? '-' : '+');
+  if (magnitude > 99) field.push_back(static_cast<char>('0' + magnitude / 100));
+  field.push_back(static_cast<char>('0' + magnitude / 10 % 10));
+  field.push_back(static_cast<char>('0' + magnitude % 10));
+  field.insert(0, static_cast<std::size_t>(w) - field.size(), ' ');
+  return field;
+}
+
+// Values at the edges of the decimal rounding, for each number of digits.
+std::vector<double> hard_values(int d) {
+  std::vector<double> values = {
+      0.125, 0.375, 2.5, 3.5, 0.0625, 12.5, 1.35, 9.9995, 0.99995, 9.99949999, 99999.5, 9999.5,
+      std::numeric_limits<double>::min(), std::numeric_limits<double>::max(),
+      std::numeric_limits<double>::denorm_min(), std::numeric_limits<double>::min() * (1.0 - 0x1p-52),
+      2.0016635e-5, 4.1614684e-6, 0x1p-60, 0x1p60, 0x1p-75, 0x1p75};
+  // Powers of ten across the range where one scaling is exact, and beyond it.
+  for (int p = -40; p <= 40; ++p) values.push_back(std::pow(10.0, p));
+  // Exact decimal ties in the last of d digits: N + 1/2 and (10 N + 5) 10^p for
+  // an N of d digits, even and odd, up to 10^d - 1 (which rounds into the next
+  // exponent).
+  const double lowest = std::pow(10.0, d - 1);
+  for (const double n : {lowest, lowest + 1.0, lowest * 5.0 + 2.0, lowest * 10.0 - 2.0, lowest * 10.0 - 1.0}) {
+    if (n + 0.5 < 0x1p52) values.push_back(n + 0.5);
+    for (const double p : {1.0, 10.0, 1000.0}) {
+      if ((10.0 * n + 5.0) * p < 0x1p53) values.push_back((10.0 * n + 5.0) * p);
+    }
+  }
+  // The neighbours of each value on both sides, and their negatives.
+  const std::size_t count = values.size();
+  for (std::size_t i = 0; i < count; ++i) {
+    values.push_back(std::nextafter(values[i], 0.0));
+    const double above = std::nextafter(values[i], std::numeric_limits<double>::infinity());
+    if (std::isfinite(above)) values.push_back(above);
+  }
+  const std::size_t with_neighbours = values.size();
+  for (std::size_t i = 0; i < with_neighbours; ++i) values.push_back(-values[i]);
+  return values;
+}
+
+TEST(EditE, SameDigitsAsToCharsAtRoundingEdges) {
+  for (int d = 1; d <= 17; ++d) {
+    for (const double v : hard_values(d)) {
+      ASSERT_EQ(edit_e(v, d + 7, d), to_chars_e_field(v, d)) << std::hexfloat << v << " E" << d + 7 << "." << d;
+    }
+  }
+}
+
+TEST(EditE, ExactTiesGoToTheEvenDigit) {
+  const RealCase cases[] = {
+      {2.5, 7, 1, "0.2E+01"},
+      {3.5, 7, 1, "0.4E+01"},
+      {0.125, 8, 2, "0.12E+00"},
+      {0.375, 8, 2, "0.38E+00"},
+      {12.5, 8, 2, "0.12E+02"},
+      {13.5, 8, 2, "0.14E+02"},
+      {1234.5, 10, 4, "0.1234E+04"},
+      {12345.0, 10, 4, "0.1234E+05"},
+      {12355.0, 10, 4, "0.1236E+05"},
+      {9999.5, 10, 4, "0.1000E+05"},   // the even neighbour is 10000: one more exponent
+      {1.03125, 11, 5, "0.10312E+01"},
+      {123456788.5, 15, 9, "0.123456788E+09"},
+      {123456789.5, 15, 9, "0.123456790E+09"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(edit_e(c.value, c.w, c.d), c.expected) << c.value << " E" << c.w << "." << c.d;
+  }
+}
+
+TEST(EditE, SameDigitsAsToCharsForRandomValues) {
+#if defined(__SANITIZE_ADDRESS__) || !defined(NDEBUG)
+  constexpr int kValues = 200000;
+#else
+  constexpr int kValues = 3000000;
+#endif
+  std::mt19937_64 random(20261215);
+  std::uniform_int_distribution<int> digits(1, 17);
+  // Half the values over every finite bit pattern, half with binary exponents
+  // within 2^-100 .. 2^100, where the scaling by a power of ten applies.
+  std::uniform_int_distribution<std::uint64_t> exponent(1023 - 100, 1023 + 100);
+  for (int i = 0; i < kValues; ++i) {
+    std::uint64_t bits = random();
+    if (i % 2 == 1) bits = (bits & 0x800fffffffffffffULL) | (exponent(random) << 52);
+    double v = 0.0;
+    std::memcpy(&v, &bits, sizeof v);
+    if (!std::isfinite(v)) continue;
+    const int d = digits(random);
+    ASSERT_EQ(edit_e(v, d + 7, d), to_chars_e_field(v, d)) << std::hexfloat << v << " E" << d + 7 << "." << d;
   }
 }
 

@@ -1,10 +1,11 @@
 // Editing of single values into fixed-width fields (Iw, Fw.d, Ew.d, Aw).
 //
-// All decimal conversion goes through std::to_chars, which gives the correctly
-// rounded decimal form of the binary double (ties of the decimal expansion go to
-// even), independent of the locale. Fields are built in a small stack buffer and
-// appended to the caller's string, so editing a value allocates nothing beyond
-// the growth of that string.
+// Decimal conversion gives the correctly rounded decimal form of the binary
+// double (ties of the decimal expansion go to even), independent of the
+// locale: std::to_chars, or, for the E edit of moderate exponents, one scaling
+// by an exact power of ten where that provably gives the same digits. Fields
+// are built in a small stack buffer and appended to the caller's string, so
+// editing a value allocates nothing beyond the growth of that string.
 
 #include "textio/text_editing.h"
 
@@ -12,6 +13,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -59,6 +61,101 @@ void append_non_finite(std::string& out, double value, int w) {
 
 // Largest field the stack buffers take; the program's fields are far narrower.
 constexpr int kMaxField = 120;
+
+// The d significant digits of a > 0 (finite), rounded correctly from the exact
+// binary value (a decimal tie to the even digit), into digits[0..d), and the
+// decimal exponent of the form d.dd..d times ten to `sci`; to_chars carries the
+// rounding into the exponent (0.99996 -> 1.000e+00). False when to_chars fails.
+bool exact_significant_digits(double a, int d, char* digits, int& sci) {
+  std::array<char, kMaxField + 16> buf;
+  const auto res = std::to_chars(buf.data(), buf.data() + buf.size(), a,
+                                 std::chars_format::scientific, d - 1);
+  if (res.ec != std::errc()) return false;
+  // d.ddd e+XX: the digits without the point, then the exponent after 'e'.
+  digits[0] = buf[0];
+  for (int i = 1; i < d; ++i) digits[i] = buf[static_cast<std::size_t>(i) + 1];
+  const char* e = buf.data() + (d > 1 ? d + 2 : 2);  // after 'e'
+  const bool exp_negative = *e == '-';
+  ++e;
+  int magnitude = 0;
+  std::from_chars(e, res.ptr, magnitude);
+  sci = exp_negative ? -magnitude : magnitude;
+  return true;
+}
+
+// Powers of ten that a double holds exactly: 10^0 .. 10^22.
+constexpr int kExactPowers = 23;
+constexpr std::array<double, kExactPowers> kPowerOfTen = {
+    1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+    1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+
+// Number of significant digits the scaled form below handles.
+constexpr int kMaxScaledDigits = 14;
+
+// The same digits and exponent as exact_significant_digits, taken from one
+// scaling s = a * 10^k (or a / 10^-k) by an exact power of ten, |k| <= 22,
+// chosen so that s lies in [10^(d-1), 10^d). False, leaving the work to the
+// exact conversion, wherever the argument below does not hold.
+//
+// Let x = a * 10^k exactly. The scaling rounds once, to nearest, in the normal
+// range (1 <= s < 10^14), so |s - x| <= 2^-53 |x| < 2^-52 s < bound = 2^-51 * 10^d.
+// The d digits are the integer nearest x, m (carried to 10^(d-1) with the
+// exponent one higher when m = 10^d). Rounding to the nearest integer changes
+// only at the half-way points j + 1/2; when s lies farther than `bound` from
+// the nearest of them, x lies on the same side of it, strictly between the
+// same two half-way points, and rounds to the same integer as s. An exact tie
+// (x = j + 1/2 exactly) is never taken: s then lies within `bound` of it.
+// The exponent is decided by the powers of ten: with s in [10^(d-1), 10^d), x
+// may still lie just outside that interval by less than `bound`.
+// - x < 10^(d-1) <= s: x has one digit position less, and 10x lies in
+//   (10^d - 10 bound, 10^d); 10 bound < 1/2 (d <= 14), so 10x rounds up to
+//   10^d, the digits 10..0 with the exponent of 10^(d-1): s rounds to m =
+//   10^(d-1), the same.
+// - s < 10^d <= x: x/10 lies in [10^(d-1), 10^(d-1) + bound/10) and rounds to
+//   10^(d-1) with the exponent of 10^d: s lies within `bound` below 10^d, is
+//   rounded to m = 10^d and carried, the same.
+bool scaled_significant_digits(double a, int d, char* digits, int& sci) {
+  if (d > kMaxScaledDigits) return false;
+  // a = f 2^e, f in [1/2, 1): a lies in [2^(e-1), 2^e), so its decimal exponent
+  // is floor((e-1) log10 2) or one more; 78913 / 2^18 approximates log10 2, and
+  // the checks on s move k by one where the estimate is off.
+  int e = 0;
+  std::frexp(a, &e);
+  const int estimate = ((e - 1) * 78913) >> 18;
+  const double top = kPowerOfTen[static_cast<std::size_t>(d)];
+  const double bottom = kPowerOfTen[static_cast<std::size_t>(d - 1)];
+  int k = d - 1 - estimate;
+  double s = 0.0;
+  for (int attempt = 0; attempt < 3; ++attempt) {
+    if (k > kExactPowers - 1 || k < -(kExactPowers - 1)) return false;
+    s = k >= 0 ? a * kPowerOfTen[static_cast<std::size_t>(k)]
+               : a / kPowerOfTen[static_cast<std::size_t>(-k)];
+    if (s >= top) {
+      --k;
+    } else if (s < bottom) {
+      ++k;
+    } else {
+      break;
+    }
+  }
+  if (s < bottom || s >= top) return false;
+  const double bound = top * 0x1p-51;
+  auto m = static_cast<std::uint64_t>(s);  // s < 2^53: the integer part exactly
+  const double fraction = s - static_cast<double>(m);  // exact
+  const double from_half = fraction - 0.5;            // exact
+  if (from_half <= bound && from_half >= -bound) return false;
+  if (from_half > 0.0) ++m;
+  sci = d - 1 - k;
+  if (static_cast<double>(m) == top) {
+    m /= 10;
+    ++sci;
+  }
+  for (int i = d - 1; i >= 0; --i) {
+    digits[i] = static_cast<char>('0' + m % 10);
+    m /= 10;
+  }
+  return true;
+}
 
 }  // namespace
 
@@ -149,28 +246,14 @@ void append_e(std::string& out, double value, int w, int d) {
     mantissa = zeros.data();
   } else {
     negative = value < 0.0;
-    // Scientific form d.ddd e+XX of |value| rounded to d significant digits;
-    // to_chars carries the rounding into the exponent (0.99996 -> 1.000e+00).
-    const auto res = std::to_chars(buf.data(), buf.data() + buf.size(), std::fabs(value),
-                                   std::chars_format::scientific, d - 1);
-    if (res.ec != std::errc()) {
+    int sci = 0;  // exponent of the form d.dd..d times ten to `sci`
+    if (!scaled_significant_digits(std::fabs(value), d, buf.data(), sci) &&
+        !exact_significant_digits(std::fabs(value), d, buf.data(), sci)) {
       append_stars(out, w);
       return;
     }
-    // Collect the digits in place: drop the point after the first digit.
-    char* p = buf.data();
-    if (d > 1) {
-      for (int i = 1; i < d; ++i) p[i] = p[i + 1];
-    }
-    const char* e = p + (d > 1 ? d + 1 : 1);  // at 'e'
-    ++e;
-    const bool exp_negative = *e == '-';
-    ++e;
-    int sci = 0;
-    std::from_chars(e, res.ptr, sci);
-    if (exp_negative) sci = -sci;
     exponent = sci + 1;
-    mantissa = p;
+    mantissa = buf.data();
   }
 
   const int magnitude = exponent < 0 ? -exponent : exponent;
