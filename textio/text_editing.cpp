@@ -270,24 +270,24 @@ void append_e(std::string& out, double value, int w, int d) {
   }
   const bool lead_zero = length + 5 <= width;
   if (lead_zero) ++length;
-  out.append(width - 4 - length, ' ');
-  if (negative) out.push_back('-');
-  if (lead_zero) out.push_back('0');
-  out.push_back('.');
-  out.append(mantissa, dd);
-  std::array<char, 4> ex;
+  // Everything after the leading blanks goes out in one piece.
+  std::array<char, kMaxField + 8> field;
+  char* p = field.data();
+  if (negative) *p++ = '-';
+  if (lead_zero) *p++ = '0';
+  *p++ = '.';
+  for (std::size_t i = 0; i < dd; ++i) *p++ = mantissa[i];
   if (magnitude <= 99) {
-    ex[0] = 'E';
-    ex[1] = exponent < 0 ? '-' : '+';
-    ex[2] = static_cast<char>('0' + magnitude / 10);
-    ex[3] = static_cast<char>('0' + magnitude % 10);
+    *p++ = 'E';
+    *p++ = exponent < 0 ? '-' : '+';
   } else {
-    ex[0] = exponent < 0 ? '-' : '+';
-    ex[1] = static_cast<char>('0' + magnitude / 100);
-    ex[2] = static_cast<char>('0' + magnitude / 10 % 10);
-    ex[3] = static_cast<char>('0' + magnitude % 10);
+    *p++ = exponent < 0 ? '-' : '+';
+    *p++ = static_cast<char>('0' + magnitude / 100);
   }
-  out.append(ex.data(), ex.size());
+  *p++ = static_cast<char>('0' + magnitude / 10 % 10);
+  *p++ = static_cast<char>('0' + magnitude % 10);
+  out.append(width - 4 - length, ' ');
+  out.append(field.data(), static_cast<std::size_t>(p - field.data()));
 }
 
 std::string edit_i(long long value, int w) {
