@@ -204,6 +204,52 @@ TEST(EditE, SameDigitsAsToCharsForRandomValues) {
   }
 }
 
+// The Fw.d field of a value whose fixed form fits w = 45 columns, built from
+// std::to_chars's correctly rounded fixed form: no sign on a value that rounds
+// to zero, the point written even without decimals.
+std::string to_chars_f_field(double value, int d) {
+  std::array<char, 64> buf{};
+  const auto res = std::to_chars(buf.data(), buf.data() + buf.size(), value, std::chars_format::fixed, d);
+  std::string text(buf.data(), res.ptr);
+  if (text[0] == '-' && text.find_first_of("123456789") == std::string::npos) text.erase(0, 1);
+  if (d == 0) text.push_back('.');
+  text.insert(0, 45 - text.size(), ' ');
+  return text;
+}
+
+TEST(EditF, SameDigitsAsToCharsAtRoundingEdgesAndForRandomValues) {
+  std::vector<double> values = {0.125, 0.375, 2.5, 0.005, 0.015, 0.025, 99.995, 0.0625, 1e-320,
+                                0x1p52 / 100.0, 0x1p52, 1e15 + 0.5, 4503599627370495.5, 1.0 / 3.0};
+  for (int p = -30; p <= 19; ++p) values.push_back(std::pow(10.0, p));
+  const std::size_t count = values.size();
+  for (std::size_t i = 0; i < count; ++i) {
+    values.push_back(std::nextafter(values[i], 0.0));
+    values.push_back(std::nextafter(values[i], 1e300));
+  }
+  for (std::size_t i = 0; i < 3 * count; ++i) values.push_back(-values[i]);
+  for (int d = 0; d <= 17; ++d) {
+    for (const double v : values) {
+      ASSERT_EQ(edit_f(v, 45, d), to_chars_f_field(v, d)) << std::hexfloat << v << " F45." << d;
+    }
+  }
+#if defined(__SANITIZE_ADDRESS__) || !defined(NDEBUG)
+  constexpr int kValues = 200000;
+#else
+  constexpr int kValues = 2000000;
+#endif
+  // Magnitudes 2^-100 .. 2^66, every number of decimals up to 17.
+  std::mt19937_64 random(15);
+  std::uniform_int_distribution<std::uint64_t> exponent(1023 - 100, 1023 + 65);
+  std::uniform_int_distribution<int> decimals(0, 17);
+  for (int i = 0; i < kValues; ++i) {
+    const std::uint64_t bits = (random() & 0x800fffffffffffffULL) | (exponent(random) << 52);
+    double v = 0.0;
+    std::memcpy(&v, &bits, sizeof v);
+    const int d = decimals(random);
+    ASSERT_EQ(edit_f(v, 45, d), to_chars_f_field(v, d)) << std::hexfloat << v << " F45." << d;
+  }
+}
+
 TEST(EditRealFields, InfinityAndNotANumber) {
   const double inf = std::numeric_limits<double>::infinity();
   const double nan = std::numeric_limits<double>::quiet_NaN();

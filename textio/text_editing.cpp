@@ -2,8 +2,8 @@
 //
 // Decimal conversion gives the correctly rounded decimal form of the binary
 // double (ties of the decimal expansion go to even), independent of the
-// locale: std::to_chars, or, for the E edit of moderate exponents, one scaling
-// by an exact power of ten where that provably gives the same digits. Fields
+// locale: std::to_chars, or, for the E and F edits of moderate values, one
+// scaling by an exact power of ten where that provably gives the same digits. Fields
 // are built in a small stack buffer and appended to the caller's string, so
 // editing a value allocates nothing beyond the growth of that string.
 
@@ -157,6 +157,38 @@ bool scaled_significant_digits(double a, int d, char* digits, int& sci) {
   return true;
 }
 
+// The fixed form with d decimals that to_chars gives ("[-]digits[.decimals]"),
+// written at `out` from one scaling s = |value| * 10^d, d <= 15; its end, or
+// null where the argument below does not hold. With x = |value| * 10^d
+// exactly, the scaling rounds once: |s - x| <= 2^-52 s where x is normal and
+// at most 2^-1075 where it is not, both below bound = 2^-51 s + 2^-1000. As
+// in the E edit, when s lies farther than `bound` from the nearest half-way
+// point j + 1/2, x rounds to the same integer m as s (an exact tie is never
+// taken); m's digits with the point d places from the right are the form.
+char* scaled_fixed_form(double value, int d, char* out) {
+  constexpr int kMaxScaledDecimals = 15;
+  if (d > kMaxScaledDecimals) return nullptr;
+  const double s = std::fabs(value) * kPowerOfTen[static_cast<std::size_t>(d)];
+  if (!(s < 0x1p52)) return nullptr;
+  const double bound = s * 0x1p-51 + 0x1p-1000;
+  auto m = static_cast<std::uint64_t>(s);
+  // Exact for s >= 1/4; below, s is far from 1/2 anyway.
+  const double from_half = (s - static_cast<double>(m)) - 0.5;
+  if (from_half <= bound && from_half >= -bound) return nullptr;
+  if (from_half > 0.0) ++m;
+  if (std::signbit(value)) *out++ = '-';
+  const auto scale = static_cast<std::uint64_t>(kPowerOfTen[static_cast<std::size_t>(d)]);
+  out = std::to_chars(out, out + 24, m / scale).ptr;
+  if (d == 0) return out;
+  *out++ = '.';
+  std::uint64_t decimals = m % scale;
+  for (int i = d - 1; i >= 0; --i) {
+    out[i] = static_cast<char>('0' + decimals % 10);
+    decimals /= 10;
+  }
+  return out + d;
+}
+
 }  // namespace
 
 void append_i(std::string& out, long long value, int w) {
@@ -178,14 +210,17 @@ void append_f(std::string& out, double value, int w, int d) {
   // A value whose fixed form overflows this buffer has more than w digits
   // before the point and would not fit the field anyway.
   std::array<char, 2 * kMaxField + 8> buf;
-  const auto res = std::to_chars(buf.data(), buf.data() + buf.size(), value,
-                                 std::chars_format::fixed, d);
-  if (res.ec != std::errc()) {
-    append_stars(out, w);
-    return;
+  char* last = scaled_fixed_form(value, d, buf.data());
+  if (last == nullptr) {
+    const auto res = std::to_chars(buf.data(), buf.data() + buf.size(), value,
+                                   std::chars_format::fixed, d);
+    if (res.ec != std::errc()) {
+      append_stars(out, w);
+      return;
+    }
+    last = res.ptr;
   }
   const char* first = buf.data();
-  const char* last = res.ptr;
   bool negative = false;
   if (*first == '-') {
     negative = true;
