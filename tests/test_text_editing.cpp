@@ -17,6 +17,14 @@
 namespace kormal {
 namespace {
 
+// Random values compared with the reference: a few million in the optimised
+// build, fewer under the sanitizers.
+#if defined(__SANITIZE_ADDRESS__) || !defined(NDEBUG)
+constexpr int kRandomValues = 200000;
+#else
+constexpr int kRandomValues = 3000000;
+#endif
+
 struct RealCase {
   double value;
   int w;
@@ -183,17 +191,12 @@ TEST(EditE, ExactTiesGoToTheEvenDigit) {
 }
 
 TEST(EditE, SameDigitsAsToCharsForRandomValues) {
-#if defined(__SANITIZE_ADDRESS__) || !defined(NDEBUG)
-  constexpr int kValues = 200000;
-#else
-  constexpr int kValues = 3000000;
-#endif
   std::mt19937_64 random(20261215);
   std::uniform_int_distribution<int> digits(1, 17);
   // Half the values over every finite bit pattern, half with binary exponents
   // within 2^-100 .. 2^100, where the scaling by a power of ten applies.
   std::uniform_int_distribution<std::uint64_t> exponent(1023 - 100, 1023 + 100);
-  for (int i = 0; i < kValues; ++i) {
+  for (int i = 0; i < kRandomValues; ++i) {
     std::uint64_t bits = random();
     if (i % 2 == 1) bits = (bits & 0x800fffffffffffffULL) | (exponent(random) << 52);
     double v = 0.0;
@@ -232,16 +235,11 @@ TEST(EditF, SameDigitsAsToCharsAtRoundingEdgesAndForRandomValues) {
       ASSERT_EQ(edit_f(v, 45, d), to_chars_f_field(v, d)) << std::hexfloat << v << " F45." << d;
     }
   }
-#if defined(__SANITIZE_ADDRESS__) || !defined(NDEBUG)
-  constexpr int kValues = 200000;
-#else
-  constexpr int kValues = 2000000;
-#endif
   // Magnitudes 2^-100 .. 2^66, every number of decimals up to 17.
   std::mt19937_64 random(15);
   std::uniform_int_distribution<std::uint64_t> exponent(1023 - 100, 1023 + 65);
   std::uniform_int_distribution<int> decimals(0, 17);
-  for (int i = 0; i < kValues; ++i) {
+  for (int i = 0; i < kRandomValues; ++i) {
     const std::uint64_t bits = (random() & 0x800fffffffffffffULL) | (exponent(random) << 52);
     double v = 0.0;
     std::memcpy(&v, &bits, sizeof v);
