@@ -18,6 +18,7 @@
 #include <system_error>
 
 #include "bench/case_generator.h"
+#include "bench/generated_case.h"
 #include "bench/scratch_dir.h"
 #include "modal/modal_solver.h"
 #include "modal/reduced_rotor.h"
@@ -44,11 +45,7 @@ modal::ReducedRotor generated_rotor(int nelem, double& omega) {
   std::string name = "n";
   name.append(std::to_string(nelem));
   const fs::path dir = scratch.root() / name;
-  bench::write_case(dir.string(), shape);
-  const fs::path here = fs::current_path();
-  fs::current_path(dir);
-  const RotorModel model = read_case(read_job_name());
-  fs::current_path(here);
+  const RotorModel model = bench::write_and_read_case(dir, shape, [] { return read_case(read_job_name()); });
   const PreparedTables tables = prepare(model);
   omega = tables.omega;
   return modal::reduce_rotor(model, tables);

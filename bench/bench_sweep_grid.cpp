@@ -10,12 +10,12 @@
 
 #include <algorithm>
 #include <chrono>
-#include <filesystem>
 #include <map>
 #include <string>
 #include <vector>
 
 #include "bench/case_generator.h"
+#include "bench/generated_case.h"
 #include "bench/scratch_dir.h"
 #include "model/read_case.h"
 #include "model/speed_coefficients.h"
@@ -23,7 +23,6 @@
 
 namespace {
 
-namespace fs = std::filesystem;
 using namespace kormal;
 
 constexpr double kOneCoreBaseline = 18.6;  // s, the grid with fresh storage for every speed
@@ -38,14 +37,11 @@ const GeneratedCase& generated_case() {
   static const GeneratedCase c = [] {
     bench::CaseShape shape;
     shape.nelem = 20000;
-    const fs::path dir = scratch.root() / "s";
-    bench::write_case(dir.string(), shape);
-    const fs::path here = fs::current_path();
-    fs::current_path(dir);
-    GeneratedCase g{read_case(read_job_name()), {}};
-    g.tables = read_speed_tables(read_job_name(), g.model);
-    fs::current_path(here);
-    return g;
+    return bench::write_and_read_case(scratch.root() / "s", shape, [] {
+      GeneratedCase g{read_case(read_job_name()), {}};
+      g.tables = read_speed_tables(read_job_name(), g.model);
+      return g;
+    });
   }();
   return c;
 }

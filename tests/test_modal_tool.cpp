@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/example_tables.h"
 #include "tests/support/overhung_disk.h"
 #include "tests/support/scratch_case.h"
 #include "tools/csv.h"
@@ -146,16 +147,7 @@ TEST(ModalTool, ConstantCoefficientTableChangesNothing) {
   const auto modal_files = [](const std::vector<std::string>& table_speeds) {
     ScratchCase c("modal-table");
     c.copy_inputs_from(kExample);
-    if (!table_speeds.empty()) {
-      std::string text;
-      for (int i = 0; i < 9; ++i) text += "header\n";
-      text += std::to_string(table_speeds.size()) + "\n";
-      for (const std::string& n : table_speeds) {
-        text += n + " -2.0e8 -5.0e7 4.0e7 -3.0e8 -2.5e5 -2.0e4 -2.0e4 -3.0e5\n";
-        text += "     -2.4e8 -6.0e7 5.0e7 -3.5e8 -2.8e5 -2.2e4 -2.2e4 -3.3e5\n";
-      }
-      c.write_input("rotor001.gabv", text);
-    }
+    if (!table_speeds.empty()) c.write_input("rotor001.gabv", kormal::testing::example_bearing_table(table_speeds));
     EXPECT_EQ(c.run(KORMAL_MODAL_EXE, "--rpm 4000:8000:1000 --stability 12 --jobs 2"), 0) << c.errors();
     return std::make_pair(c.results(), c.errors());
   };

@@ -26,6 +26,36 @@ class NumberedRows : public BandRowSource {
   int fail_at_;
 };
 
+// Asks for rows 1..n: each must be the source's row.
+void expect_rows_in_order(RowsAhead& ahead, int n, int mband) {
+  std::vector<cplx> row(static_cast<std::size_t>(mband));
+  for (int r = 1; r <= n; ++r) {
+    ahead.band_row(r, row.data());
+    ASSERT_EQ(row.front(), cplx(r, 1)) << r;
+    ASSERT_EQ(row.back(), cplx(r, mband)) << r;
+  }
+}
+
+// Asks for the rows up to `fail_at` of a 23-column band: every row before it
+// comes out, and the source's failure at it.
+void expect_failure_at(RowsAhead& ahead, int fail_at) {
+  std::vector<cplx> row(23);
+  for (int r = 1; r < fail_at; ++r) {
+    ahead.band_row(r, row.data());
+    ASSERT_EQ(row[5], cplx(r, 6));
+  }
+  EXPECT_THROW(ahead.band_row(fail_at, row.data()), std::runtime_error);
+}
+
+// Asks for the first `asked` rows of a 23-column band only and drops the rest.
+void ask_for_first_rows(RowsAhead& ahead, int asked) {
+  std::vector<cplx> row(23);
+  for (int r = 1; r <= asked; ++r) ahead.band_row(r, row.data());
+  if (asked > 0) {
+    EXPECT_EQ(row[0], cplx(asked, 1));
+  }
+}
+
 TEST(RowsAhead, SameRowsInOrder) {
   struct Size {
     int n, mband;
@@ -34,12 +64,7 @@ TEST(RowsAhead, SameRowsInOrder) {
     SCOPED_TRACE(::testing::Message() << "n " << s.n << ", mband " << s.mband);
     NumberedRows source(s.mband, 0);
     RowsAhead ahead(source, s.n, s.mband);
-    std::vector<cplx> row(static_cast<std::size_t>(s.mband));
-    for (int r = 1; r <= s.n; ++r) {
-      ahead.band_row(r, row.data());
-      ASSERT_EQ(row.front(), cplx(r, 1)) << r;
-      ASSERT_EQ(row.back(), cplx(r, s.mband)) << r;
-    }
+    expect_rows_in_order(ahead, s.n, s.mband);
   }
 }
 
@@ -48,12 +73,7 @@ TEST(RowsAhead, FailureOfTheSourceAtItsRow) {
     SCOPED_TRACE(fail_at);
     NumberedRows source(23, fail_at);
     RowsAhead ahead(source, 10000, 23);
-    std::vector<cplx> row(23);
-    for (int r = 1; r < fail_at; ++r) {
-      ahead.band_row(r, row.data());
-      ASSERT_EQ(row[5], cplx(r, 6));
-    }
-    EXPECT_THROW(ahead.band_row(fail_at, row.data()), std::runtime_error);
+    expect_failure_at(ahead, fail_at);
   }
 }
 
@@ -63,11 +83,7 @@ TEST(RowsAhead, StopsWhenDroppedEarly) {
   for (const int asked : {0, 1, 3000}) {
     NumberedRows source(23, 0);
     RowsAhead ahead(source, 1000000, 23);
-    std::vector<cplx> row(23);
-    for (int r = 1; r <= asked; ++r) ahead.band_row(r, row.data());
-    if (asked > 0) {
-      EXPECT_EQ(row[0], cplx(asked, 1));
-    }
+    ask_for_first_rows(ahead, asked);
   }
 }
 
@@ -87,12 +103,7 @@ TEST(RowsAhead, SeveralSourcesGiveTheRowsInOrder) {
     SCOPED_TRACE(::testing::Message() << "n " << s.n << ", mband " << s.mband << ", blocks of " << s.block_rows);
     ThreeSources sources(s.mband, 0);
     RowsAhead ahead(sources.all, s.n, s.mband, s.block_rows);
-    std::vector<cplx> row(static_cast<std::size_t>(s.mband));
-    for (int r = 1; r <= s.n; ++r) {
-      ahead.band_row(r, row.data());
-      ASSERT_EQ(row.front(), cplx(r, 1)) << r;
-      ASSERT_EQ(row.back(), cplx(r, s.mband)) << r;
-    }
+    expect_rows_in_order(ahead, s.n, s.mband);
   }
 }
 
@@ -104,12 +115,7 @@ TEST(RowsAhead, SeveralSourcesFailAtTheFirstFailingRow) {
     SCOPED_TRACE(fail_at);
     ThreeSources sources(23, fail_at);
     RowsAhead ahead(sources.all, 1000, 23, 10);
-    std::vector<cplx> row(23);
-    for (int r = 1; r < fail_at; ++r) {
-      ahead.band_row(r, row.data());
-      ASSERT_EQ(row[5], cplx(r, 6));
-    }
-    EXPECT_THROW(ahead.band_row(fail_at, row.data()), std::runtime_error);
+    expect_failure_at(ahead, fail_at);
   }
 }
 
@@ -117,11 +123,7 @@ TEST(RowsAhead, SeveralSourcesStopWhenDroppedEarly) {
   for (const int asked : {0, 1, 3000}) {
     ThreeSources sources(23, 0);
     RowsAhead ahead(sources.all, 1000000, 23, 100);
-    std::vector<cplx> row(23);
-    for (int r = 1; r <= asked; ++r) ahead.band_row(r, row.data());
-    if (asked > 0) {
-      EXPECT_EQ(row[0], cplx(asked, 1));
-    }
+    ask_for_first_rows(ahead, asked);
   }
 }
 

@@ -25,6 +25,7 @@
 #include "model/read_case.h"
 #include "textio/text_editing.h"
 #include "textio/text_file.h"
+#include "tests/support/example_tables.h"
 #include "tests/support/scratch_case.h"
 #include "tests/support/jeffcott.h"
 #include "tests/support/overhung_disk.h"
@@ -699,25 +700,15 @@ TEST(SweepFiles, ConstantTableAndUnits) {
     files.erase("rotor001.sweep.log");  // it holds the fingerprint of other inputs
     return std::make_pair(files, run.errors());
   };
-  // The coefficients of the example's .gab at every speed of the table.
-  const auto table = [](const std::vector<std::string>& speeds) {
-    std::string text;
-    for (int i = 0; i < 9; ++i) text += "header\n";
-    text += std::to_string(speeds.size()) + "\n";
-    for (const std::string& n : speeds) {
-      text += n + " -2.0e8 -5.0e7 4.0e7 -3.0e8 -2.5e5 -2.0e4 -2.0e4 -3.0e5\n";
-      text += "     -2.4e8 -6.0e7 5.0e7 -3.5e8 -2.8e5 -2.2e4 -2.2e4 -3.3e5\n";
-    }
-    return text;
-  };
-  const std::string gabv = table({"1000", "6000", "9000"});
+  using kormal::testing::example_bearing_table;
+  const std::string gabv = example_bearing_table({"1000", "6000", "9000"});
   const auto [plain, plain_errors] = sweep_files("", "");
   const auto [tabled, tabled_errors] = sweep_files(gabv, "");
   EXPECT_EQ(plain, tabled);
   EXPECT_THAT(tabled_errors, ::testing::Not(HasSubstr("warning")));
 
   // A table from 6000 rpm up: one warning naming it.
-  const auto [short_table, warning] = sweep_files(table({"6000", "9000"}), "");
+  const auto [short_table, warning] = sweep_files(example_bearing_table({"6000", "9000"}), "");
   EXPECT_THAT(warning, HasSubstr("warning: dan/rotor001.gabv does not cover"));
 
   const auto [um, um_errors] = sweep_files("", "--units um --pk-pk");

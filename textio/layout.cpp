@@ -91,6 +91,36 @@ void append_value(std::string& out, const Layout::Item& item, const LayoutValue&
   }
 }
 
+// The write position over the items: `column` is where the next item writes
+// (0-based), `written` the length of the line so far; the columns between them
+// become blanks only when written over.
+struct LineCursor {
+  std::size_t column = 0;
+  std::size_t written = 0;
+
+  // Moves over a skip, a line end or a text, appending what it writes to
+  // `out`; false for a value item, which the caller edits.
+  bool place_fixed(const Layout::Item& item, std::string& out) {
+    switch (item.kind) {
+      case Layout::Item::kSkip:
+        column += static_cast<std::size_t>(item.w);
+        return true;
+      case Layout::Item::kSlash:
+        out.push_back('\n');
+        column = written = 0;
+        return true;
+      case Layout::Item::kText:
+        out.append(column - written, ' ');
+        out.append(item.text);
+        column += item.text.size();
+        written = column;
+        return true;
+      default:
+        return false;
+    }
+  }
+};
+
 }  // namespace
 
 Layout::Layout(std::string_view items) {
@@ -137,31 +167,13 @@ Layout::Layout(std::string_view items) {
 // of the last value: apply() moves `column` and `written` together over a
 // value, so only their difference carries from one value to the next.
 void Layout::plan_one_pass() {
-  std::size_t column = 0;
-  std::size_t written = 0;
+  LineCursor at;
   std::string text;
   for (std::size_t i = 0; i < items_.size(); ++i) {
-    const Item& item = items_[i];
-    switch (item.kind) {
-      case Item::kSkip:
-        column += static_cast<std::size_t>(item.w);
-        break;
-      case Item::kSlash:
-        text.push_back('\n');
-        column = written = 0;
-        break;
-      case Item::kText:
-        text.append(column - written, ' ');
-        text.append(item.text);
-        column += item.text.size();
-        written = column;
-        break;
-      default:
-        steps_.push_back(ValueStep{std::move(text), column - written, i});
-        text.clear();
-        column = written = 0;
-        break;
-    }
+    if (at.place_fixed(items_[i], text)) continue;
+    steps_.push_back(ValueStep{std::move(text), at.column - at.written, i});
+    text.clear();
+    at = LineCursor{};
   }
   after_last_ = std::move(text);
 }
@@ -266,43 +278,24 @@ void Layout::apply(std::string& out, std::initializer_list<LayoutValue> values) 
   }
   const LayoutValue* next = values.begin();
   const LayoutValue* const end = values.end();
-  // `column` is where the next item writes (0-based), `written` the length of the
-  // line so far; the columns between them become blanks only when written over.
-  std::size_t column = 0;
-  std::size_t written = 0;
+  LineCursor at;
   std::size_t i = 0;
   for (;;) {
     if (i == items_.size()) {
       if (next == end || !reversion_has_values_) break;
       // Values left over: a new line, the items again from the reversion point.
       out.push_back('\n');
-      column = written = 0;
+      at = LineCursor{};
       i = reversion_;
     }
     const Item& item = items_[i++];
-    switch (item.kind) {
-      case Item::kSkip:
-        column += static_cast<std::size_t>(item.w);
-        continue;
-      case Item::kSlash:
-        out.push_back('\n');
-        column = written = 0;
-        continue;
-      case Item::kText:
-        out.append(column - written, ' ');
-        out.append(item.text);
-        column += item.text.size();
-        written = column;
-        continue;
-      default:
-        break;
-    }
+    if (at.place_fixed(item, out)) continue;
     if (next == end) break;  // output stops at the first value item without a value
-    out.append(column - written, ' ');
+    out.append(at.column - at.written, ' ');
     const std::size_t before = out.size();
     append_value(out, item, *next++);
-    column += out.size() - before;
-    written = column;
+    at.column += out.size() - before;
+    at.written = at.column;
   }
   out.push_back('\n');
 }

@@ -95,12 +95,14 @@ std::vector<double> check_speeds(const SweepResult& result, const OperatingRange
 // bearing's relative orbit, a difference of two such responses, is as smooth
 // as they are only relative to their size: a model of the two nodes keeps
 // the relative orbit as exact as the solve where it is a small difference.
+std::size_t component_count(const ReviewPlace& place) { return place.bearing ? 4 : 2; }
+
 std::vector<std::size_t> first_components(const std::vector<ReviewPlace>& places) {
   std::vector<std::size_t> first;
   std::size_t next = 0;
   for (const ReviewPlace& p : places) {
     first.push_back(next);
-    next += p.bearing ? 4 : 2;
+    next += component_count(p);
   }
   return first;
 }
@@ -110,31 +112,35 @@ void append_responses(const OrbitCoefficients& k, std::vector<Complex>& out) {
   out.emplace_back(k.c, k.d);
 }
 
-std::vector<Complex> grid_responses(const SweepResult& result, const std::vector<ReviewPlace>& places,
-                                    std::size_t speed) {
+// The components of every place in order, from the coefficients of a listed
+// node, a journal and a housing by their index.
+template <class Node, class Journal, class Housing>
+std::vector<Complex> place_responses(const std::vector<ReviewPlace>& places, Node node, Journal journal,
+                                     Housing housing) {
   std::vector<Complex> r;
   for (const ReviewPlace& p : places) {
     if (p.bearing) {
-      append_responses(result.journal_rows[p.index][speed], r);
-      append_responses(result.housing_rows[p.index][speed], r);
+      append_responses(journal(p.index), r);
+      append_responses(housing(p.index), r);
     } else {
-      append_responses(result.node_rows[p.index][speed].k, r);
+      append_responses(node(p.index), r);
     }
   }
   return r;
 }
 
+std::vector<Complex> grid_responses(const SweepResult& result, const std::vector<ReviewPlace>& places,
+                                    std::size_t speed) {
+  return place_responses(
+      places, [&](std::size_t i) { return result.node_rows[i][speed].k; },
+      [&](std::size_t i) { return result.journal_rows[i][speed]; },
+      [&](std::size_t i) { return result.housing_rows[i][speed]; });
+}
+
 std::vector<Complex> column_responses(const SpeedColumn& column, const std::vector<ReviewPlace>& places) {
-  std::vector<Complex> r;
-  for (const ReviewPlace& p : places) {
-    if (p.bearing) {
-      append_responses(column.journals[p.index], r);
-      append_responses(column.housings[p.index], r);
-    } else {
-      append_responses(column.nodes[p.index].k, r);
-    }
-  }
-  return r;
+  return place_responses(
+      places, [&](std::size_t i) { return column.nodes[i].k; }, [&](std::size_t i) { return column.journals[i]; },
+      [&](std::size_t i) { return column.housings[i]; });
 }
 
 // The semi-major axis of `place` from its components, as the sweep computes it.
@@ -167,7 +173,7 @@ double semi_major_at(const SweepResult& result, const std::vector<ReviewPlace>& 
     if (slot != modelled.end()) {
       const std::size_t s = static_cast<std::size_t>(slot - modelled.begin());
       Complex c[4];
-      for (std::size_t k = 0; k < (places[p].bearing ? 4u : 2u); ++k) c[k] = m->shared->model.at(s + k, rpm);
+      for (std::size_t k = 0; k < component_count(places[p]); ++k) c[k] = m->shared->model.at(s + k, rpm);
       return semi_major_of(places[p], c);
     }
   }
@@ -332,7 +338,7 @@ SweepReview review_sweep(const SweepResult& result, const std::optional<Operatin
         const std::size_t p = tasks[t].place;
         if (!within_dynamic_range(ael[p], span)) continue;
         members[g].push_back(t);
-        peaks.push_back({p, first[p], places[p].bearing ? 4u : 2u, tasks[t].ael, tasks[t].peak});
+        peaks.push_back({p, first[p], component_count(places[p]), tasks[t].ael, tasks[t].peak});
       }
       if (!peaks.empty()) {
         shared[g] = refine_together(result.rpm, peaks, grid_samples(result, places, span), amplitude_of,
