@@ -1,6 +1,7 @@
 // Layouts, result files written through TextFile, and the file names of a case.
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <cstdio>
 #include <filesystem>
@@ -11,6 +12,7 @@
 
 #include "base/errors.h"
 #include "textio/layout.h"
+#include "textio/result_file.h"
 #include "textio/text_file.h"
 
 namespace kormal {
@@ -178,6 +180,59 @@ TEST_F(TextFileTest, LargeOutputGoesOutInBlocksAndCompletely) {
   }  // the destructor closes
   EXPECT_EQ(contents(p), expected);
   EXPECT_EQ(expected.size(), 5000u * 49u);
+}
+
+// Texts of a run of node blocks (larger than the buffer) between small
+// writes: every byte in the order written.
+TEST_F(TextFileTest, LargeTextsBetweenSmallWritesKeepTheirOrder) {
+  const std::string p = path("runs.tra");
+  std::string expected;
+  {
+    TextFile file = TextFile::start_fresh(p);
+    for (const std::size_t size : {std::size_t{10}, std::size_t{65536}, std::size_t{3}, std::size_t{65535},
+                                   std::size_t{300000}, std::size_t{300001}, std::size_t{1}}) {
+      std::string text(size, ' ');
+      for (std::size_t i = 0; i < size; ++i) text[i] = static_cast<char>('a' + (i * 7 + size) % 26);
+      file.write_text(text);
+      expected += text;
+      file.write_line("|");
+      expected += "|\n";
+    }
+  }
+  EXPECT_EQ(contents(p), expected);
+}
+
+// A large file left under the name of a result file is removed at once (its
+// pages are freed elsewhere): the name is free for the new file, and another
+// name of the same file keeps its content whole.
+TEST_F(TextFileTest, LargeFileOfAPreviousRunIsRemovedWithoutTouchingOtherNames) {
+  const std::string p = path("case.tra");
+  const std::string other = path("kept copy");
+  const std::string old((std::size_t{3} << 20) + 17, 'x');
+  { std::ofstream(p, std::ios::binary) << old; }
+  std::filesystem::create_hard_link(p, other);
+  {
+    TextFile file = TextFile::start_fresh(p);
+    file.write_line("new");
+  }
+  EXPECT_EQ(contents(p), "new\n");
+  EXPECT_EQ(contents(other), old);
+  remove_result_file(p);
+  remove_result_file(other);
+  EXPECT_FALSE(std::filesystem::exists(p));
+  EXPECT_FALSE(std::filesystem::exists(other));
+}
+
+// A pipe under the name of a result file is removed like any file, without
+// waiting for a writer.
+TEST_F(TextFileTest, PipeUnderTheNameIsRemoved) {
+  const std::string p = path("case.sld");
+  ASSERT_EQ(::mkfifo(p.c_str(), 0644), 0);
+  TextFile file = TextFile::start_fresh(p);
+  file.write_line("log");
+  file.close();
+  EXPECT_TRUE(std::filesystem::is_regular_file(p));
+  EXPECT_EQ(contents(p), "log\n");
 }
 
 TEST_F(TextFileTest, MovedFileKeepsItsBufferAndOwnership) {

@@ -10,7 +10,10 @@
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
+#include <mutex>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "base/errors.h"
 
@@ -30,6 +33,51 @@ bool same(const struct stat& status, const FileIdentity& identity) {
   throw FileError("plik " + path +
                   " zostal podmieniony w trakcie obliczen (przez inny program lub uzytkownika); "
                   "wyniki tego przebiegu nie sa kompletne");
+}
+
+// Removing a file frees its pages in the call that drops its last reference:
+// some milliseconds for the tens or hundreds of megabytes of a report left by
+// the previous run. A large file is therefore held open while its name is
+// removed, and that descriptor is closed on a thread of its own; the name is
+// gone at once just the same. The threads are joined when the program ends.
+class ClosingThreads {
+ public:
+  ClosingThreads() = default;
+  ClosingThreads(const ClosingThreads&) = delete;
+  ClosingThreads& operator=(const ClosingThreads&) = delete;
+  ~ClosingThreads() {
+    for (std::thread& t : threads_) t.join();
+  }
+
+  void close(int fd) {
+    const std::lock_guard lock(mutex_);
+    try {
+      threads_.emplace_back([fd] { ::close(fd); });
+    } catch (...) {
+      ::close(fd);  // no thread: closed here
+    }
+  }
+
+ private:
+  std::mutex mutex_;
+  std::vector<std::thread> threads_;
+};
+
+constexpr off_t kClosedAside = off_t{1} << 20;
+
+// A descriptor of the regular file of a megabyte and more under `path`, or -1.
+// Nothing but such a file is opened (no device, no pipe, no link).
+int open_large_file(const std::string& path) {
+  struct stat status {};
+  if (::lstat(path.c_str(), &status) != 0 || !S_ISREG(status.st_mode) || status.st_size < kClosedAside) return -1;
+  const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  if (fd < 0) return -1;
+  struct stat opened {};
+  if (::fstat(fd, &opened) != 0 || !S_ISREG(opened.st_mode)) {
+    ::close(fd);
+    return -1;
+  }
+  return fd;
 }
 
 }  // namespace
@@ -56,8 +104,18 @@ std::string create_failure(const std::string& path, int error) {
 void remove_result_file(const std::string& path) {
   // unlink never removes a directory (rmdir is not tried): a directory under
   // the name of a result file is the user's and stays.
-  if (::unlink(path.c_str()) == 0 || errno == ENOENT) return;
+  const int held = open_large_file(path);
+  const int removed = ::unlink(path.c_str());
   const int error = errno;
+  if (held >= 0) {
+    static ClosingThreads closing;
+    if (removed == 0) {
+      closing.close(held);
+    } else {
+      ::close(held);
+    }
+  }
+  if (removed == 0 || error == ENOENT) return;
   if (error == ENOTDIR) {
     // wyn itself is not a directory: reported as a file that cannot be created.
     throw FileError("nie mozna utworzyc pliku " + path + create_failure(path, error));

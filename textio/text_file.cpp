@@ -105,6 +105,13 @@ void TextFile::write_line(std::string_view line) {
 
 void TextFile::write_text(std::string_view text) {
   if (file_ == nullptr) throw FileError("zapis do zamknietego pliku " + path_);
+  if (owned_ && text.size() >= kFlushSize) {
+    // A large text (a run of node blocks) goes out as it is, after what the
+    // buffer holds, instead of being copied into the buffer first.
+    flush();
+    write_out(text);
+    return;
+  }
   buffer_.append(text);
   if (buffer_.size() >= kFlushSize || !owned_) flush();
 }
