@@ -1,12 +1,15 @@
 #include "response/forced_response.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "base/constants.h"
 #include "base/memory_limit.h"
+#include "base/ordered_work.h"
 #include "model/model_input.h"
 #include "response/assembly.h"
 #include "response/dynamic_stiffness_rows.h"
@@ -70,9 +73,10 @@ void textbook_unbalance_forces(const RotorModel& m, double omega, Array1<cplx>& 
 
 // Modulus and phase (0..2 pi) of the x and y translation of every node, from
 // the real and imaginary parts rounded to single precision; the quadrant
-// constants are pi and 2 pi in single precision, widened.
-void moduli_and_phases(const Array1<cplx>& x1, int ndof, Array1<double>& amp) {
-  for (int j = 1; j <= ndof - 1; j += 2) {
+// constants are pi and 2 pi in single precision, widened. Entries j .. last,
+// j odd.
+void moduli_and_phases(const Array1<cplx>& x1, int j, int last, Array1<double>& amp) {
+  for (; j <= last - 1; j += 2) {
     const double re = static_cast<float>(x1(j).real());
     const double im = static_cast<float>(x1(j).imag());
     if (re == 0.0 && im == 0.0) continue;
@@ -109,15 +113,37 @@ void reduced_load(const RotorModel& model, const PreparedTables& tables, Solutio
 // A response that overflowed (or came from an infinite or undefined matrix
 // entry) is no result: the first node with a complex amplitude, modulus or
 // phase that is not finite. The moduli are formed from single-precision parts,
-// so an amplitude beyond the single range counts too.
-BandSolveStatus finite_response_status(const SolutionVectors& solution, int ndof) {
-  BandSolveStatus status;
-  for (int j = 1; j <= ndof; ++j) {
+// so an amplitude beyond the single range counts too. Entries j .. last; the
+// first of them that is not finite, or 0.
+int first_non_finite(const SolutionVectors& solution, int j, int last) {
+  for (; j <= last; ++j) {
     const cplx q = solution.x1(j);
-    if (!std::isfinite(q.real()) || !std::isfinite(q.imag()) || !std::isfinite(solution.amp(j))) {
+    if (!std::isfinite(q.real()) || !std::isfinite(q.imag()) || !std::isfinite(solution.amp(j))) return j;
+  }
+  return 0;
+}
+
+// The moduli and phases of the response in solution.x1, and the status of a
+// response that is not finite. Each entry is its own computation, so runs of
+// nodes are taken on `threads` threads with the same results; the first entry
+// that is not finite is the first of the first run that has one.
+BandSolveStatus moduli_phases_and_status(SolutionVectors& solution, int ndof, unsigned threads) {
+  constexpr int kEntriesPerRun = 1 << 16;  // a multiple of 4: runs of whole nodes
+  const std::size_t runs = ndof > 0 ? static_cast<std::size_t>((ndof - 1) / kEntriesPerRun + 1) : 0;
+  std::vector<int> first_bad(runs, 0);
+  const auto run = [&](std::size_t r) {
+    const int first = static_cast<int>(r) * kEntriesPerRun + 1;
+    const int last = std::min(first + kEntriesPerRun - 1, ndof);
+    moduli_and_phases(solution.x1, first, last, solution.amp);
+    first_bad[r] = first_non_finite(solution, first, last);
+  };
+  make_in_order(runs, std::min<std::size_t>(threads, runs), runs, run, [](std::size_t) {});
+  BandSolveStatus status;
+  for (const int j : first_bad) {
+    if (j > 0) {
       status.kind = BandSolveStatus::kNotFinite;
       status.node = (j + 3) / 4;
-      return status;
+      break;
     }
   }
   return status;
@@ -130,6 +156,10 @@ int row_formers() {
   const unsigned cores = std::thread::hardware_concurrency();
   return cores >= 5 ? 3 : cores >= 3 ? 2 : 1;
 }
+
+// Threads of the moduli and phases after a single solve: a few, which take
+// them in a fraction of the time of one.
+unsigned tail_threads() { return std::min(4u, core_count()); }
 
 }  // namespace
 
@@ -193,9 +223,7 @@ BandSolveStatus solve_forced_response_completely(const RotorModel& model, const 
   if (!status.solved()) return status;
   z.release();
   restore_fixed_dofs(solution.x1, ndof, tables.nfix, tables.nok);
-
-  moduli_and_phases(solution.x1, ndof, solution.amp);
-  return finite_response_status(solution, ndof);
+  return moduli_phases_and_status(solution, ndof, 1);
 }
 
 BandSolveStatus solve_forced_response(const RotorModel& model, const PreparedTables& tables,
@@ -222,8 +250,7 @@ BandSolveStatus solve_forced_response(const RotorModel& model, const PreparedTab
     }
     if (streamed == StreamedSolve::kSolved) {
       restore_fixed_dofs(solution.x1, model.ndof, tables.nfix, tables.nok);
-      moduli_and_phases(solution.x1, model.ndof, solution.amp);
-      return finite_response_status(solution, model.ndof);
+      return moduli_phases_and_status(solution, model.ndof, storage.rows_ahead ? tail_threads() : 1);
     }
     // The complete path needs the memory the streamed storage holds.
     storage.solve = StreamedSolveStorage{};

@@ -53,8 +53,9 @@ struct ForcedResponseStorage {
   StreamedSolveStorage solve;
   int rows_per_window = 0;  // rows of an assembly window; 0: window_rows(mband)
   // Rows of Z formed on a thread of their own ahead of the elimination
-  // (solver/rows_ahead.h): for a single solve; a caller that keeps every core
-  // busy with solves of its own leaves it off.
+  // (solver/rows_ahead.h), and the moduli and phases taken on a few threads:
+  // for a single solve; a caller that keeps every core busy with solves of its
+  // own leaves it off.
   bool rows_ahead = false;
 };
 

@@ -226,6 +226,35 @@ TEST(StreamedResponse, NonFiniteValuesGiveTheCompletePathsBits) {
   expect_streamed_as_complete(m, {0, 3}, "infinite unbalance");
 }
 
+// A response finite in double precision but beyond the single range near the
+// far end of a long shaft: the moduli overflow there only. The moduli of a
+// single solve are taken in runs of nodes on several threads; the node
+// reported is still the first whose x or y part leaves the single range.
+TEST(StreamedResponse, FirstNodeBeyondTheSingleRangeAmongManyNodes) {
+  RotorModel m = numbered_shaft(14000, 1);
+  m.mnw(m.nunb) = 1.0e42;
+  PreparedTables tables = prepare(m);
+  tables.omega = angular_speed(m.rpm);
+  SolutionVectors complete(m);
+  const BandSolveStatus want = solve_forced_response_completely(m, tables, complete);
+  int first = 0;
+  for (int j = 1; j < m.ndof && first == 0; j += 2) {
+    const cplx q = complete.x1(j);
+    ASSERT_TRUE(std::isfinite(q.real()) && std::isfinite(q.imag())) << "entry " << j;
+    if (std::isinf(static_cast<float>(q.real())) || std::isinf(static_cast<float>(q.imag()))) first = (j + 3) / 4;
+  }
+  ASSERT_GT(first, 16384) << "first " << first;  // beyond the first run of 65 536 entries
+  EXPECT_EQ(want.kind, BandSolveStatus::kNotFinite);
+  EXPECT_EQ(want.node, first);
+  ForcedResponseStorage storage;
+  storage.rows_ahead = true;
+  SolutionVectors streamed(m);
+  const BandSolveStatus got = solve_forced_response(m, tables, streamed, storage);
+  EXPECT_EQ(got.kind, BandSolveStatus::kNotFinite);
+  EXPECT_EQ(got.node, first) << "first " << first;
+  EXPECT_TRUE(same_bits(streamed.amp, complete.amp));
+}
+
 // Too few free degrees of freedom for the band: the complete path's status.
 TEST(StreamedResponse, OrderNotAboveTheBandWidth) {
   const RotorModel m = numbered_shaft(3, 1);
