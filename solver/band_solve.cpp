@@ -28,15 +28,31 @@ namespace kormal {
 
 namespace {
 
-// Rows taken from the band storage and put back there as they leave.
-class BandStorageRows : public ProfileRows {
+// Rows taken from the band storage into a window of m + 1 rows, and put back
+// there as they leave.
+class BandStorageRows {
  public:
-  BandStorageRows(cplx* const* columns, int mband) : c_(columns), mband_(mband) {}
-  void enter(int i, cplx* row) override {
+  BandStorageRows(cplx* const* columns, int mband)
+      : c_(columns),
+        mband_(mband),
+        m_((mband - 1) / 2),
+        held_(static_cast<std::size_t>(m_ + 1) * static_cast<std::size_t>(mband)),
+        pivot_row_(static_cast<std::size_t>(m_)) {}
+  cplx* enter(int i) {
+    // Row i takes the place of row i - m - 1, which has left.
+    cplx* row = held_.data() + static_cast<std::size_t>((i - 1) % (m_ + 1)) * static_cast<std::size_t>(mband_);
     const std::size_t ii = static_cast<std::size_t>(i - 1);
     for (int j = 1; j <= mband_; ++j) row[j - 1] = c_[j][ii];
+    return row;
   }
-  void leave(int i, const cplx* row) override {
+  cplx* pivot_row(int) { return pivot_row_.data(); }
+  void pivot_left(int i, cplx pivot) {
+    const std::size_t ii = static_cast<std::size_t>(i - 1);
+    c_[1][ii] = pivot;
+    for (int j = 2; j <= m_ + 1; ++j) c_[j][ii] = pivot_row_[static_cast<std::size_t>(j - 2)];
+    for (int j = m_ + 2; j <= mband_; ++j) c_[j][ii] = cplx(0.0, 0.0);
+  }
+  void leave(int i, const cplx* row) {
     const std::size_t ii = static_cast<std::size_t>(i - 1);
     for (int j = 1; j <= mband_; ++j) c_[j][ii] = row[j - 1];
   }
@@ -44,6 +60,9 @@ class BandStorageRows : public ProfileRows {
  private:
   cplx* const* c_;  // band column j at c_[j]
   int mband_;
+  int m_;
+  std::vector<cplx> held_;
+  std::vector<cplx> pivot_row_;
 };
 
 }  // namespace

@@ -9,19 +9,32 @@
 namespace kormal {
 namespace {
 
-// Rows from the source; band columns 2..m+1 of each pivot row into the factor.
-class UpperFactorRows : public ProfileRows {
+// Rows from the source, eliminated where the source formed them or else in
+// a ring of m + 1 rows; band columns 2..m+1 of each pivot row straight into
+// the factor.
+class UpperFactorRows {
  public:
-  UpperFactorRows(BandRowSource& source, cplx* upper, int m) : source_(source), upper_(upper), m_(m) {}
-  void enter(int i, cplx* row) override { source_.band_row(i, row); }
-  void leave(int i, const cplx* row) override {
-    std::copy(row + 1, row + 1 + m_, upper_ + static_cast<std::size_t>(i - 1) * static_cast<std::size_t>(m_));
+  UpperFactorRows(BandRowSource& source, cplx* upper, int mband, cplx* ring)
+      : source_(source), upper_(upper), mband_(mband), m_((mband - 1) / 2), ring_(ring) {}
+  cplx* enter(int i) {
+    // Row i takes the ring's place of row i - m - 1, which has left.
+    cplx* row = ring_ + static_cast<std::size_t>(next_) * static_cast<std::size_t>(mband_);
+    next_ = next_ < m_ ? next_ + 1 : 0;
+    if (cplx* formed = source_.formed_row(i)) return formed;
+    source_.band_row(i, row);
+    return row;
   }
+  cplx* pivot_row(int k) { return upper_ + static_cast<std::size_t>(k - 1) * static_cast<std::size_t>(m_); }
+  void pivot_left(int, cplx) {}
+  void leave(int, const cplx*) {}
 
  private:
   BandRowSource& source_;
   cplx* upper_;
+  int mband_;
   int m_;
+  cplx* ring_;
+  int next_ = 0;
 };
 
 // b(k) := b(k) - sum of A(k, j + 1) b(k + j), j = 1..min(n - k, mband - 1), with
@@ -64,7 +77,8 @@ StreamedSolve solve_band_rows(int n, int mband, BandRowSource& source, Array1<cp
   storage.upper.reserve(factor);
   storage.upper.page_in_ahead(factor);
   cplx* upper = storage.upper.data();
-  UpperFactorRows rows(source, upper, m);
+  storage.rows.resize(static_cast<std::size_t>(m + 1) * static_cast<std::size_t>(mband));
+  UpperFactorRows rows(source, upper, mband, storage.rows.data());
   const int stop = eliminate_in_profile(n, mband, rows, b.data(), storage.window);
   storage.upper.wait_for_pages();
   if (stop <= n) return StreamedSolve::kNeedsCompleteSteps;

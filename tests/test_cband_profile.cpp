@@ -22,6 +22,7 @@
 #include "base/arrays.h"
 #include "solver/band_matrix.h"
 #include "solver/band_solve.h"
+#include "solver/rows_ahead.h"
 #include "solver/streamed_band_solve.h"
 #include "tests/support/literal_band_solve.h"
 
@@ -88,6 +89,40 @@ class SystemRows : public BandRowSource {
   int next_ = 1;
 };
 
+// The rows of a system for any thread to form, in any order.
+class AnyRows : public BandRowSource {
+ public:
+  explicit AnyRows(const System& s) : s_(s) {}
+  void band_row(int r, cplx* row) override {
+    for (int j = 1; j <= s_.mband; ++j) row[j - 1] = s_.a(r, j);
+  }
+
+ private:
+  const System& s_;
+};
+
+// The streamed solve of the rows formed ahead by three threads, in blocks of
+// m + 1 rows (the elimination works on them in place, its rows reaching from
+// one block into the next at every block's end) or of m rows (too short for
+// that: they are copied): the same outcome and bits as the solve of the rows
+// one by one.
+void expect_rows_ahead_as_rows(const System& s, StreamedSolve outcome, const Array1<cplx>& solution,
+                               const std::string& label) {
+  const int m = (s.mband - 1) / 2;
+  for (const int block_rows : {m + 1, std::max(1, m)}) {
+    AnyRows a(s), b(s), c(s);
+    RowsAhead ahead({&a, &b, &c}, s.n, s.mband, block_rows);
+    Array1<cplx> x(s.n);
+    std::copy(s.b.begin(), s.b.end(), x.data());
+    StreamedSolveStorage storage;
+    EXPECT_EQ(solve_band_rows(s.n, s.mband, ahead, x, storage), outcome) << label << ", blocks of " << block_rows;
+    if (outcome == StreamedSolve::kSolved) {
+      EXPECT_EQ(std::memcmp(x.data(), solution.data(), sizeof(cplx) * static_cast<std::size_t>(s.n)), 0)
+          << label << ", blocks of " << block_rows << ": the solution differs in its bits";
+    }
+  }
+}
+
 // The streamed solve of the system: kSolved with the same bits as the solver
 // on the whole band, or kNeedsCompleteSteps.
 StreamedSolve expect_streamed_as_whole(const System& s, const std::string& label) {
@@ -104,6 +139,7 @@ StreamedSolve expect_streamed_as_whole(const System& s, const std::string& label
     EXPECT_EQ(std::memcmp(streamed.data(), whole.data(), sizeof(cplx) * static_cast<std::size_t>(s.n)), 0)
         << label << ": the streamed solution differs in its bits";
   }
+  expect_rows_ahead_as_rows(s, outcome, streamed, label);
   return outcome;
 }
 

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <stdexcept>
 #include <vector>
 
@@ -116,6 +117,66 @@ TEST(RowsAhead, SeveralSourcesFailAtTheFirstFailingRow) {
     ThreeSources sources(23, fail_at);
     RowsAhead ahead(sources.all, 1000, 23, 10);
     expect_failure_at(ahead, fail_at);
+  }
+}
+
+// Rows taken in place: each is the source's row, and it stays as the asking
+// thread leaves it (here: negated) while the next m rows are asked for, with
+// blocks as short as m + 1 rows, so that the rows held reach into the next
+// block at every block's end, and formed by one source or by three.
+TEST(RowsAhead, RowsInPlaceStayWhileTheNextMRowsAreAskedFor) {
+  struct Size {
+    int n, mband, block_rows;
+  } sizes[] = {{5000, 23, 12}, {5000, 23, 13}, {4000, 3, 2}, {20000, 23, 0}, {30, 23, 0}};
+  for (const Size s : sizes) {
+    for (const int formers : {1, 3}) {
+      SCOPED_TRACE(::testing::Message() << "n " << s.n << ", mband " << s.mband << ", blocks of " << s.block_rows
+                                        << ", " << formers << " formers");
+      const int m = (s.mband - 1) / 2;
+      ThreeSources sources(s.mband, 0);
+      sources.all.resize(static_cast<std::size_t>(formers));
+      RowsAhead ahead(sources.all, s.n, s.mband, s.block_rows);
+      std::vector<cplx*> held(static_cast<std::size_t>(m) + 1, nullptr);
+      for (int r = 1; r <= s.n; ++r) {
+        cplx* row = ahead.formed_row(r);
+        ASSERT_NE(row, nullptr);
+        for (int j = 1; j <= s.mband; ++j) {
+          ASSERT_EQ(row[j - 1], cplx(r, j)) << "row " << r << " column " << j;
+          row[j - 1] = -row[j - 1];
+        }
+        held[static_cast<std::size_t>(r % (m + 1))] = row;
+        for (int q = std::max(1, r - m); q <= r; ++q) {
+          const cplx* kept = held[static_cast<std::size_t>(q % (m + 1))];
+          ASSERT_EQ(kept[0], cplx(-q, -1)) << "row " << q << " asked for at row " << r;
+          ASSERT_EQ(kept[s.mband - 1], cplx(-q, -s.mband)) << "row " << q << " asked for at row " << r;
+        }
+      }
+    }
+  }
+}
+
+// Blocks shorter than m + 1 rows cannot hold the rows in place (nor can a
+// source without threads): band_row serves.
+TEST(RowsAhead, NoRowsInPlaceInBlocksShorterThanTheRowsHeld) {
+  ThreeSources sources(23, 0);
+  RowsAhead ahead(sources.all, 1000, 23, 11);
+  EXPECT_EQ(ahead.formed_row(1), nullptr);
+  expect_rows_in_order(ahead, 1000, 23);
+}
+
+// Rows in place up to the failing row, formed by three sources in blocks of
+// 12: the failure is thrown at its row.
+TEST(RowsAhead, RowsInPlaceFailAtTheFirstFailingRow) {
+  for (const int fail_at : {1, 12, 13, 30, 37, 999}) {
+    SCOPED_TRACE(fail_at);
+    ThreeSources sources(23, fail_at);
+    RowsAhead ahead(sources.all, 1000, 23, 12);
+    for (int r = 1; r < fail_at; ++r) {
+      const cplx* row = ahead.formed_row(r);
+      ASSERT_NE(row, nullptr);
+      ASSERT_EQ(row[5], cplx(r, 6));
+    }
+    EXPECT_THROW(ahead.formed_row(fail_at), std::runtime_error);
   }
 }
 
