@@ -332,6 +332,38 @@ TEST_F(InputTest, LinesTakenAheadThenTheRestInOrder) {
   }
 }
 
+// Lines taken ahead and passed, all of them or some, with lines read one by
+// one between or not, within their bound or cut by it: the next line read is
+// the one after those passed, under its own number.
+TEST_F(InputTest, LinesTakenAheadPassedWholeOrInPart) {
+  std::string content;
+  for (int i = 1; i <= 6000; ++i) content += "line " + std::to_string(i) + "\n";
+  struct Case {
+    std::size_t count, bound;
+    int read_first;      // lines read one by one after taking them
+    std::size_t passed;  // lines then passed; 0: all the rest of those taken
+  };
+  for (const Case c : {Case{5000, 1 << 20, 0, 0}, Case{3000, 1 << 20, 0, 0}, Case{3000, 1 << 20, 0, 2999},
+                       Case{3000, 1 << 20, 1, 0}, Case{3000, 1 << 20, 2, 5}, Case{3000, 100, 0, 0},
+                       Case{3000, 100, 0, 3}}) {
+    SCOPED_TRACE(::testing::Message() << c.count << " lines, bound " << c.bound << ", " << c.read_first
+                                      << " read, " << c.passed << " passed");
+    InputFile file = InputFile::from_text("a.wdy", content);
+    const std::string_view ahead = file.lines_ahead(c.count, c.bound);
+    const auto taken = static_cast<std::size_t>(std::count(ahead.begin(), ahead.end(), '\n'));
+    ASSERT_GT(taken, 5u);
+    std::string_view line;
+    for (int i = 0; i < c.read_first; ++i) ASSERT_TRUE(file.next_line(line));
+    const std::size_t passed = c.passed > 0 ? c.passed : taken - static_cast<std::size_t>(c.read_first);
+    file.skip_lines_ahead(passed);
+    const int next = c.read_first + static_cast<int>(passed) + 1;
+    EXPECT_EQ(file.line_number(), next - 1);
+    ASSERT_TRUE(file.next_line(line));
+    EXPECT_EQ(line, "line " + std::to_string(next));
+    EXPECT_EQ(file.line_number(), next);
+  }
+}
+
 // Lines ahead within a bound on their bytes: those that fit.
 TEST_F(InputTest, LinesTakenAheadWithinTheirBound) {
   InputFile file = InputFile::from_text("a.wdy", "aaaa\nbbbb\ncccc\n");

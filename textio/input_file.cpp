@@ -113,6 +113,8 @@ InputFile::InputFile(InputFile&& other) noexcept
       line_(std::move(other.line_)),
       ahead_(std::move(other.ahead_)),
       ahead_begin_(other.ahead_begin_),
+      returned_lines_(other.returned_lines_),
+      returned_end_(other.returned_end_),
       line_number_(other.line_number_),
       exists_(other.exists_),
       open_error_(other.open_error_) {}
@@ -133,6 +135,8 @@ InputFile& InputFile::operator=(InputFile&& other) noexcept {
     line_ = std::move(other.line_);
     ahead_ = std::move(other.ahead_);
     ahead_begin_ = other.ahead_begin_;
+    returned_lines_ = other.returned_lines_;
+    returned_end_ = other.returned_end_;
     line_number_ = other.line_number_;
     exists_ = other.exists_;
     open_error_ = other.open_error_;
@@ -291,16 +295,26 @@ std::string_view InputFile::lines_ahead(std::size_t count, std::size_t max_bytes
     count_lines();
   }
   const std::string_view lines(ahead_.data(), ahead_.size());
+  returned_lines_ = found;
   if (end > max_bytes) {
     // Within the bound: the lines that fit.
     const std::size_t fit = lines.rfind('\n', max_bytes == 0 ? 0 : max_bytes - 1);
     end = fit == std::string_view::npos ? 0 : fit + 1;
+    returned_lines_ = 0;  // not counted
   }
+  returned_end_ = end;
   return lines.substr(0, end);
 }
 
 void InputFile::skip_lines_ahead(std::size_t count) {
   const std::string_view lines(ahead_.data(), ahead_.size());
+  if (ahead_begin_ == 0 && count > 0 && count == returned_lines_ && returned_end_ <= lines.size()) {
+    // All the lines lines_ahead returned, none read since.
+    ahead_begin_ = returned_end_;
+    line_number_ += static_cast<int>(count);
+    count = 0;
+  }
+  returned_lines_ = 0;
   for (std::size_t i = 0; i < count; ++i) {
     const std::size_t end = lines.find('\n', ahead_begin_);
     ahead_begin_ = end == std::string_view::npos ? lines.size() : end + 1;

@@ -99,6 +99,10 @@ class InputFile {
   // when large.
   std::vector<char, LargeAllocator<char>> ahead_;
   std::size_t ahead_begin_ = 0;
+  // The lines the last lines_ahead returned from the front of ahead_, and
+  // where they end, so that passing all of them needs no search.
+  std::size_t returned_lines_ = 0;
+  std::size_t returned_end_ = 0;
   int line_number_ = 0;
   bool exists_ = false;
   int open_error_ = 0;  // errno of a failed open or read, for the message
