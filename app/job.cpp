@@ -1,9 +1,13 @@
 #include "app/job.h"
 
 #include <cstdio>
+#include <exception>
 #include <new>
+#include <optional>
 #include <stdexcept>
 #include <string>
+#include <system_error>
+#include <thread>
 
 #include "app/exit_status.h"
 #include "app/solve_progress.h"
@@ -55,6 +59,51 @@ void require_unchanged(const ResultFiles& files) {
   }
 }
 
+// The solution vectors of a large model (tens of megabytes, whose pages the
+// system provides on first touch) made on a thread of their own while the
+// input is read; they need nothing but the counts. A failure to make them
+// is reported where the run takes them, as if they were made there.
+class SolutionVectorsAhead {
+ public:
+  explicit SolutionVectorsAhead(const RotorModel& model) : model_(model) {
+    try {
+      maker_ = std::thread([this] { make(); });
+    } catch (const std::system_error&) {
+      // No thread: made when taken.
+    }
+  }
+  SolutionVectorsAhead(const SolutionVectorsAhead&) = delete;
+  SolutionVectorsAhead& operator=(const SolutionVectorsAhead&) = delete;
+  ~SolutionVectorsAhead() {
+    if (maker_.joinable()) maker_.join();
+  }
+
+  SolutionVectors& take() {
+    if (maker_.joinable()) {
+      maker_.join();
+    } else {
+      make();
+    }
+    if (failure_) std::rethrow_exception(failure_);
+    return *vectors_;
+  }
+
+ private:
+  void make() {
+    try {
+      if (!vectors_) vectors_.emplace(model_);
+    } catch (...) {
+      failure_ = std::current_exception();
+    }
+  }
+
+  // Only the counts (ndof, nnode) are read, and they are set before the thread starts.
+  const RotorModel& model_;
+  std::optional<SolutionVectors> vectors_;
+  std::exception_ptr failure_;
+  std::thread maker_;
+};
+
 }  // namespace
 
 void run_job(ElementModel element_model, const JobHooks& hooks) {
@@ -84,6 +133,7 @@ void run_job(ElementModel element_model, const JobHooks& hooks) {
 
   read_counts(inputs.wdy, model);
   model.allocate();
+  SolutionVectorsAhead solution_ahead(model);
 
   write_report_header(files.report, name);
 
@@ -110,7 +160,7 @@ void run_job(ElementModel element_model, const JobHooks& hooks) {
   const std::string memory_where = "plik " + input_path(name, ".wdy") + ": ";
   require_solution_memory(model, tables, memory_where);
 
-  SolutionVectors solution(model);
+  SolutionVectors& solution = solution_ahead.take();
   BandSolveStatus status;
   {
     const SolveProgress progress(estimated_solve_seconds(tables.nfree, tables.mband), tables.nfree, tables.mband,
