@@ -42,9 +42,8 @@ RowsAhead::RowsAhead(const std::vector<BandRowSource*>& sources, int n, int mban
   blocks_ = (n_ + block_rows_ - 1) / block_rows_;
   const int step = static_cast<int>(sources_.size());
   slots_ = kRunOfBlocks * step + kMoreSlots;
-  rows_ = LargeBuffer<cplx>(static_cast<std::size_t>(slots_) * static_cast<std::size_t>(block_rows_) *
-                               static_cast<std::size_t>(mband_),
-                           cplx{});
+  rows_.reserve(static_cast<std::size_t>(slots_) * static_cast<std::size_t>(block_rows_) *
+                static_cast<std::size_t>(mband_));
   slot_block_ = std::make_unique<std::atomic<int>[]>(static_cast<std::size_t>(slots_));
   for (int s = 0; s < slots_; ++s) slot_block_[static_cast<std::size_t>(s)].store(-1);
   formers_wait_for_.store(kAwake);

@@ -22,7 +22,7 @@
 #include <thread>
 #include <vector>
 
-#include "base/large_buffer.h"
+#include "base/page_buffer.h"
 #include "solver/streamed_band_solve.h"
 
 namespace kormal {
@@ -72,7 +72,7 @@ class RowsAhead : public BandRowSource {
   int block_rows_;  // rows of a block
   int blocks_;      // blocks of the whole matrix
   int slots_;       // blocks held at once
-  LargeBuffer<cplx> rows_;
+  PageBuffer<cplx> rows_;  // the slots, each page first written by the former of its block
 
   std::unique_ptr<std::atomic<int>[]> slot_block_;  // the block formed in each slot, -1 none
   std::atomic<int> released_{0};                    // blocks whose rows are done with
