@@ -1,15 +1,16 @@
 #include "response/forced_response.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstddef>
 #include <string>
+#include <system_error>
 #include <thread>
 #include <vector>
 
 #include "base/constants.h"
 #include "base/memory_limit.h"
-#include "base/ordered_work.h"
 #include "model/model_input.h"
 #include "response/assembly.h"
 #include "response/dynamic_stiffness_rows.h"
@@ -125,19 +126,31 @@ int first_non_finite(const SolutionVectors& solution, int j, int last) {
 
 // The moduli and phases of the response in solution.x1, and the status of a
 // response that is not finite. Each entry is its own computation, so runs of
-// nodes are taken on `threads` threads with the same results; the first entry
-// that is not finite is the first of the first run that has one.
+// nodes are taken by the calling thread and up to `threads` - 1 more, each
+// taking the next run left, with the same results; the first entry that is
+// not finite is the first of the first run that has one. On a busy machine
+// the calling thread takes whatever runs the others are not there for.
 BandSolveStatus moduli_phases_and_status(SolutionVectors& solution, int ndof, unsigned threads) {
   constexpr int kEntriesPerRun = 1 << 16;  // a multiple of 4: runs of whole nodes
   const std::size_t runs = ndof > 0 ? static_cast<std::size_t>((ndof - 1) / kEntriesPerRun + 1) : 0;
   std::vector<int> first_bad(runs, 0);
-  const auto run = [&](std::size_t r) {
-    const int first = static_cast<int>(r) * kEntriesPerRun + 1;
-    const int last = std::min(first + kEntriesPerRun - 1, ndof);
-    moduli_and_phases(solution.x1, first, last, solution.amp);
-    first_bad[r] = first_non_finite(solution, first, last);
+  std::atomic<std::size_t> next{0};
+  const auto take_runs = [&] {
+    for (std::size_t r = next++; r < runs; r = next++) {
+      const int first = static_cast<int>(r) * kEntriesPerRun + 1;
+      const int last = std::min(first + kEntriesPerRun - 1, ndof);
+      moduli_and_phases(solution.x1, first, last, solution.amp);
+      first_bad[r] = first_non_finite(solution, first, last);
+    }
   };
-  make_in_order(runs, std::min<std::size_t>(threads, runs), runs, run, [](std::size_t) {});
+  std::vector<std::thread> helpers;
+  try {
+    for (std::size_t t = 1; t < threads && t < runs; ++t) helpers.emplace_back(take_runs);
+  } catch (const std::system_error&) {
+    // Fewer helpers: the calling thread takes the rest.
+  }
+  take_runs();
+  for (std::thread& t : helpers) t.join();
   BandSolveStatus status;
   for (const int j : first_bad) {
     if (j > 0) {
@@ -159,7 +172,7 @@ int row_formers() {
 
 // Threads of the moduli and phases after a single solve: a few, which take
 // them in a fraction of the time of one.
-unsigned tail_threads() { return std::min(4u, core_count()); }
+unsigned tail_threads() { return std::clamp(std::thread::hardware_concurrency(), 1u, 4u); }
 
 }  // namespace
 
