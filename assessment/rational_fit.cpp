@@ -89,9 +89,7 @@ RationalFit RationalFit::greedy_fit(const std::vector<double>& x, const std::vec
       r.values_[c].assign(n, Complex(0.0, 0.0));
       for (std::size_t k = 0; k < n; ++k) r.values_[c][k] = values[c][chosen[k]];
     }
-    for (std::size_t i = 0; i < m; ++i) {
-      for (std::size_t c = 0; c < nc; ++c) model[c][i] = r.at(c, x[i]);
-    }
+    r.evaluate(x, model);
   };
 
   const auto smallest_singular_vector = [&]() -> Eigen::VectorXcd {
@@ -112,8 +110,24 @@ RationalFit RationalFit::greedy_fit(const std::vector<double>& x, const std::vec
   // The residual that decides whether to go on: of `values`, or of the
   // components `judged_by` with the same support points and weights, each
   // in units of its largest sample.
+  // The terms w_k / (t_i - t_k) and the denominators at the samples are the
+  // same for every component judged.
+  std::vector<Complex> terms;
+  std::vector<Complex> denominators(m);
   const auto judged = [&] {
     if (!judged_by || chosen.empty()) return r.residual_;
+    const std::size_t n = chosen.size();
+    terms.assign(m * n, Complex(0.0, 0.0));
+    for (std::size_t i = 0; i < m; ++i) {
+      if (support[i]) continue;
+      Complex denominator(0.0, 0.0);
+      for (std::size_t k = 0; k < n; ++k) {
+        const Complex q = r.weights_[k] / (t[i] - t[chosen[k]]);
+        terms[i * n + k] = q;
+        denominator += q;
+      }
+      denominators[i] = denominator;
+    }
     double worst = 0.0;
     for (const std::vector<Complex>& f : *judged_by) {
       double largest = 0.0;
@@ -121,13 +135,9 @@ RationalFit RationalFit::greedy_fit(const std::vector<double>& x, const std::vec
       if (largest == 0.0) continue;
       for (std::size_t i = 0; i < m; ++i) {
         if (support[i]) continue;
-        Complex numerator(0.0, 0.0), denominator(0.0, 0.0);
-        for (std::size_t k = 0; k < chosen.size(); ++k) {
-          const Complex q = r.weights_[k] / (t[i] - t[chosen[k]]);
-          numerator += q * f[chosen[k]];
-          denominator += q;
-        }
-        worst = std::max(worst, std::abs(f[i] - numerator / denominator) / largest);
+        Complex numerator(0.0, 0.0);
+        for (std::size_t k = 0; k < n; ++k) numerator += terms[i * n + k] * f[chosen[k]];
+        worst = std::max(worst, std::abs(f[i] - numerator / denominators[i]) / largest);
       }
     }
     return worst;
@@ -136,6 +146,9 @@ RationalFit RationalFit::greedy_fit(const std::vector<double>& x, const std::vec
   std::size_t next = 0;
   r.residual_ = largest_residual(next);
   double go_on = r.residual_;
+  // Whether the weights are those of the singular vector of L for the
+  // support points chosen.
+  bool exact = false;
   while (go_on > tolerance && chosen.size() < max_support && chosen.size() + 3 <= m) {
     const std::size_t j = next, n = chosen.size() + 1;
     // The rows of the new support point leave the least-squares problem.
@@ -166,6 +179,7 @@ RationalFit RationalFit::greedy_fit(const std::vector<double>& x, const std::vec
     columns.push_back(std::move(col));
     const Eigen::SelfAdjointEigenSolver<Eigen::MatrixXcd> eigen(gram);
     set_model(eigen.eigenvectors().col(0));
+    exact = false;
     r.residual_ = largest_residual(next);
     go_on = judged();
     // Near the tolerance, or once the residual is small enough for the
@@ -173,11 +187,12 @@ RationalFit RationalFit::greedy_fit(const std::vector<double>& x, const std::vec
     // decides whether to go on come from L.
     if (go_on <= std::max(kExactWeights * tolerance, kGramFloor)) {
       set_model(smallest_singular_vector());
+      exact = true;
       r.residual_ = largest_residual(next);
       go_on = judged();
     }
   }
-  if (!chosen.empty()) {
+  if (!chosen.empty() && !exact) {
     set_model(smallest_singular_vector());
     r.residual_ = largest_residual(next);
   }
@@ -223,13 +238,15 @@ RationalFit RationalFit::fit(const std::vector<double>& x, const std::vector<std
       full.values_[c].push_back(values[c][i]);
     }
   }
+  std::vector<std::vector<Complex>> modelled(nc, std::vector<Complex>(m));
+  full.evaluate(x, modelled);
   full.residual_ = 0.0;
   for (std::size_t c = 0; c < nc; ++c) {
     double largest = 0.0;
     for (const Complex& v : values[c]) largest = std::max(largest, std::abs(v));
     if (largest == 0.0) continue;
     for (std::size_t i = 0; i < m; ++i) {
-      full.residual_ = std::max(full.residual_, std::abs(values[c][i] - full.at(c, x[i])) / largest);
+      full.residual_ = std::max(full.residual_, std::abs(values[c][i] - modelled[c][i]) / largest);
     }
   }
   return full;
@@ -246,6 +263,43 @@ Complex RationalFit::at(std::size_t c, double x) const {
     denominator += q;
   }
   return numerator / denominator;
+}
+
+std::size_t RationalFit::terms(double x, std::vector<Complex>& q, Complex& denominator) const {
+  const std::size_t n = support_.size();
+  const double t = (x - center_) / half_width_;
+  for (std::size_t k = 0; k < n; ++k) {
+    if (t == support_[k]) return k;
+  }
+  q.resize(n);
+  denominator = Complex(0.0, 0.0);
+  for (std::size_t k = 0; k < n; ++k) {
+    q[k] = weights_[k] / (t - support_[k]);
+    denominator += q[k];
+  }
+  return n;
+}
+
+void RationalFit::evaluate(const std::vector<double>& x, std::vector<std::vector<Complex>>& out) const {
+  const std::size_t nc = means_.size(), n = support_.size();
+  std::vector<Complex> q;
+  Complex denominator;
+  for (std::size_t i = 0; i < x.size(); ++i) {
+    if (n == 0) {
+      for (std::size_t c = 0; c < nc; ++c) out[c][i] = means_[c];
+      continue;
+    }
+    const std::size_t on = terms(x[i], q, denominator);
+    for (std::size_t c = 0; c < nc; ++c) {
+      if (on < n) {
+        out[c][i] = values_[c][on];
+        continue;
+      }
+      Complex numerator(0.0, 0.0);
+      for (std::size_t k = 0; k < n; ++k) numerator += q[k] * values_[c][k];
+      out[c][i] = numerator / denominator;
+    }
+  }
 }
 
 }  // namespace kormal::assessment

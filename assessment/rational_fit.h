@@ -57,6 +57,13 @@ class RationalFit {
   Complex at(std::size_t c, double x) const;
 
  private:
+  // The barycentric terms at x for every component: the index of the support
+  // point x falls on, or support_points() with q[k] = w_k / (t - t_k) and
+  // their sum, the denominator.
+  std::size_t terms(double x, std::vector<Complex>& q, Complex& denominator) const;
+  // Every component at every sample x[i] into out[c][i].
+  void evaluate(const std::vector<double>& x, std::vector<std::vector<Complex>>& out) const;
+
   static RationalFit greedy_fit(const std::vector<double>& x, const std::vector<std::vector<Complex>>& values,
                                 double tolerance, std::size_t max_support, bool scale,
                                 const std::vector<std::vector<Complex>>* judged_by = nullptr);

@@ -305,65 +305,83 @@ SweepReview review_sweep(const SweepResult& result, const std::optional<Operatin
   // mode at every place) are refined together from one model of the
   // responses over the stretches their searches need; a peak the model does
   // not verify is refined on true solves of its own.
-  // Each group, and then each such peak, is refined on one thread; a failure
-  // is kept with its group or peak and the first in their order is thrown.
+  // Each group, and then each such peak, is refined in a task of its own: a
+  // group's peaks left to the search start as soon as the group is done,
+  // while other groups go on. A failure is kept with its group or peak, and
+  // the first in their order is thrown.
   const std::vector<std::vector<std::size_t>> groups = overlapping_spans(brackets);
   std::vector<std::optional<RefinedPeak>> refined(tasks.size());
   std::vector<SharedRefinement> shared(groups.size());
-  std::vector<GridSpan> group_spans(groups.size());
   std::vector<std::vector<std::size_t>> members(groups.size());  // the peaks each group's model refines
-  std::vector<std::exception_ptr> group_failures(groups.size());
+  std::vector<std::exception_ptr> group_failures(groups.size()), failures(tasks.size());
   const AmplitudeOf amplitude_of = [&](std::size_t p, const Complex* c) { return semi_major_of(places[p], c); };
   const ResponsesAt responses_at = [&](double rpm) { return column_responses(response(rpm), places); };
-  const auto pool = [&](std::size_t work) {
-    return std::max(1, std::min<int>(jobs, static_cast<int>(std::min<std::size_t>(work, 4096))));
+  const auto search = [&](std::size_t t) {
+    const PeakTask& task = tasks[t];
+    try {
+      const AmplitudeAt amplitude = [&](double rpm) { return semi_major(response(rpm), places[task.place]); };
+      refined[t] = refine_peak(result.rpm, *task.ael, task.peak, amplitude);
+    } catch (...) {
+      failures[t] = std::current_exception();
+    }
   };
+  const auto refine_group = [&](std::size_t g) {
+    GridSpan span = spans[groups[g].front()];
+    for (std::size_t t : groups[g]) {
+      span.lo = std::min(span.lo, spans[t].lo);
+      span.hi = std::max(span.hi, spans[t].hi);
+    }
+    std::vector<PlacePeak> peaks;
+    for (std::size_t t : groups[g]) {
+      const std::size_t p = tasks[t].place;
+      if (!within_dynamic_range(ael[p], span)) continue;
+      members[g].push_back(t);
+      peaks.push_back({p, first[p], component_count(places[p]), tasks[t].ael, tasks[t].peak});
+    }
+    if (peaks.empty()) return;
+    const SharedRefinement& r = shared[g] =
+        refine_together(result.rpm, peaks, grid_samples(result, places, span), amplitude_of, responses_at,
+                        shared_solves < 0 ? shared_solve_budget(peaks.size()) : shared_solves);
+    for (std::size_t i = 0; i < members[g].size(); ++i) {
+      if (r.verified[i]) refined[members[g][i]] = r.peaks[i];
+    }
+  };
+  const int threads = std::max(1, std::min<int>(jobs, static_cast<int>(std::min<std::size_t>(tasks.size(), 4096))));
   // The largest groups, which take the most solves one after another, start first.
   std::vector<std::size_t> by_size(groups.size());
   for (std::size_t g = 0; g < groups.size(); ++g) by_size[g] = g;
   std::stable_sort(by_size.begin(), by_size.end(),
                    [&](std::size_t a, std::size_t b) { return groups[a].size() > groups[b].size(); });
-#pragma omp parallel for num_threads(pool(groups.size())) schedule(dynamic, 1)
-  for (std::size_t order = 0; order < groups.size(); ++order) {
-    const std::size_t g = by_size[order];
-    try {
-      GridSpan& span = group_spans[g];
-      span = spans[groups[g].front()];
-      for (std::size_t t : groups[g]) {
-        span.lo = std::min(span.lo, spans[t].lo);
-        span.hi = std::max(span.hi, spans[t].hi);
+#pragma omp parallel num_threads(threads)
+#pragma omp single
+  for (const std::size_t g : by_size) {
+#pragma omp task firstprivate(g)
+    {
+      try {
+        refine_group(g);
+      } catch (...) {
+        group_failures[g] = std::current_exception();
       }
-      std::vector<PlacePeak> peaks;
-      for (std::size_t t : groups[g]) {
-        const std::size_t p = tasks[t].place;
-        if (!within_dynamic_range(ael[p], span)) continue;
-        members[g].push_back(t);
-        peaks.push_back({p, first[p], component_count(places[p]), tasks[t].ael, tasks[t].peak});
+      if (!group_failures[g]) {
+        for (const std::size_t t : groups[g]) {
+          if (refined[t]) continue;
+#pragma omp task firstprivate(t)
+          search(t);
+        }
       }
-      if (!peaks.empty()) {
-        shared[g] = refine_together(result.rpm, peaks, grid_samples(result, places, span), amplitude_of,
-                                    responses_at,
-                                    shared_solves < 0 ? shared_solve_budget(peaks.size()) : shared_solves);
-      }
-    } catch (...) {
-      group_failures[g] = std::current_exception();
     }
   }
   for (std::size_t g = 0; g < groups.size(); ++g) {
     if (group_failures[g]) std::rethrow_exception(group_failures[g]);
   }
+  for (std::size_t t = 0; t < tasks.size(); ++t) {
+    if (failures[t]) std::rethrow_exception(failures[t]);
+  }
 
-  std::vector<std::size_t> direct;
   std::vector<ModelledSpeed> models;
   for (std::size_t g = 0; g < groups.size(); ++g) {
     const SharedRefinement& r = shared[g];
     review.further_solves += r.solves;
-    for (std::size_t i = 0; i < members[g].size(); ++i) {
-      if (r.verified[i]) refined[members[g][i]] = r.peaks[i];
-    }
-    for (std::size_t t : groups[g]) {
-      if (!refined[t]) direct.push_back(t);
-    }
     if (members[g].size() == groups[g].size() && r.all_verified()) {
       for (const RefinedPeak& peak : r.peaks) models.push_back({peak.rpm, &r});
     } else {
@@ -373,21 +391,6 @@ SweepReview review_sweep(const SweepResult& result, const std::optional<Operatin
   review.groups = static_cast<int>(groups.size());
   std::stable_sort(models.begin(), models.end(),
                    [](const ModelledSpeed& a, const ModelledSpeed& b) { return a.rpm < b.rpm; });
-  std::sort(direct.begin(), direct.end());
-  std::vector<std::exception_ptr> failures(direct.size());
-#pragma omp parallel for num_threads(pool(direct.size())) schedule(dynamic, 1)
-  for (std::size_t d = 0; d < direct.size(); ++d) {
-    const PeakTask& task = tasks[direct[d]];
-    try {
-      const AmplitudeAt amplitude = [&](double rpm) { return semi_major(response(rpm), places[task.place]); };
-      refined[direct[d]] = refine_peak(result.rpm, *task.ael, task.peak, amplitude);
-    } catch (...) {
-      failures[d] = std::current_exception();
-    }
-  }
-  for (std::size_t d = 0; d < direct.size(); ++d) {
-    if (failures[d]) std::rethrow_exception(failures[d]);
-  }
   for (std::size_t t = 0; t < tasks.size(); ++t) {
     review.peaks.push_back(reviewed(places[tasks[t].place], *refined[t], range));
   }
