@@ -103,8 +103,18 @@ RationalFit RationalFit::greedy_fit(const std::vector<double>& x, const std::vec
         loewner(static_cast<Index>(q), static_cast<Index>(k)) = columns[k](kept[q]);
       }
     }
-    const Eigen::JacobiSVD<Eigen::MatrixXcd> svd(loewner, Eigen::ComputeFullV);
-    return svd.matrixV().col(static_cast<Index>(chosen.size()) - 1);
+    const Index n = static_cast<Index>(chosen.size());
+    if (loewner.rows() <= n) {
+      const Eigen::JacobiSVD<Eigen::MatrixXcd> svd(loewner, Eigen::ComputeFullV);
+      return svd.matrixV().col(n - 1);
+    }
+    // L = QR: L and its small triangular factor R have the same right
+    // singular vectors, and the factorisation of the tall L costs far less
+    // than Jacobi rotations over all its rows.
+    const Eigen::HouseholderQR<Eigen::MatrixXcd> qr(loewner);
+    const Eigen::MatrixXcd r = qr.matrixQR().topRows(n).triangularView<Eigen::Upper>();
+    const Eigen::JacobiSVD<Eigen::MatrixXcd> svd(r, Eigen::ComputeFullV);
+    return svd.matrixV().col(n - 1);
   };
 
   // The residual that decides whether to go on: of `values`, or of the
