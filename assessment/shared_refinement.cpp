@@ -85,6 +85,13 @@ double distance_to_samples(const std::vector<double>& samples, double rpm) {
   return d;
 }
 
+// The peaks not verified as the last model found them.
+void keep_unverified(SharedRefinement& out, const std::vector<RefinedPeak>& refined) {
+  for (std::size_t i = 0; i < refined.size(); ++i) {
+    if (!out.verified[i]) out.peaks[i] = refined[i];
+  }
+}
+
 }  // namespace
 
 int shared_solve_budget(std::size_t peaks) {
@@ -124,6 +131,8 @@ SharedRefinement refine_together(const std::vector<double>& rpm, const std::vect
     if (p.count > kMaxPlaceComponents) throw std::logic_error("refine_together: too many components of a place");
   }
   out.verified.assign(peaks.size(), false);
+  out.peaks.assign(peaks.size(), RefinedPeak{});
+  out.model_of.assign(peaks.size(), 0);
   // The model of the samples before the latest solve, at `newest`, and the
   // peaks it found.
   RationalFit before;
@@ -149,15 +158,26 @@ SharedRefinement refine_together(const std::vector<double>& rpm, const std::vect
       const std::vector<Complex>& solved = samples.responses[k];
       // A peak is verified when the model without the latest solve predicted
       // its place's responses there and finds the peak where the model with
-      // it does.
+      // it does; it keeps what that model found, and the further solves serve
+      // the peaks not verified yet.
       bool all = true;
+      std::optional<std::size_t> verifying;
       for (std::size_t i = 0; i < peaks.size(); ++i) {
+        if (out.verified[i]) continue;
         double predicted = 0.0;
         for (std::size_t c = peaks[i].first; c < peaks[i].first + peaks[i].count; ++c) {
           predicted = std::max(predicted, std::abs(solved[c] - before.at(c, *newest)) * unit[c]);
         }
         out.verified[i] = predicted <= kPredictionTolerance && agree(refined[i], earlier[i]);
-        if (out.verified[i]) continue;
+        if (out.verified[i]) {
+          if (!verifying) {
+            verifying = out.models.size();
+            out.models.push_back(model);
+          }
+          out.peaks[i] = refined[i];
+          out.model_of[i] = *verifying;
+          continue;
+        }
         all = false;
         const std::size_t first = candidates.size();
         add_speeds(refined[i], candidates);
@@ -167,8 +187,7 @@ SharedRefinement refine_together(const std::vector<double>& rpm, const std::vect
         }
       }
       if (all || out.solves >= budget) {
-        out.peaks = std::move(refined);
-        out.model = std::move(model);
+        keep_unverified(out, refined);
         return out;
       }
     }
@@ -178,8 +197,7 @@ SharedRefinement refine_together(const std::vector<double>& rpm, const std::vect
       if (best == none || score[i] > score[best]) best = i;
     }
     if (best == none || out.solves >= budget) {
-      out.peaks = std::move(refined);
-      out.model = std::move(model);
+      keep_unverified(out, refined);
       return out;
     }
     newest = candidates[best];

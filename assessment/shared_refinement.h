@@ -8,11 +8,12 @@
 // solve the model of all samples and the model without the newest one must
 // give it the same Nc, N1, N2 to a tenth of their tolerances and the same
 // height to 1e-6 relative, and the model without the newest solve must have
-// predicted its place's responses there. The next solve goes where the two
-// models differ most, for the place of a peak not yet verified, among the
-// speeds their searches found (the first one to the speed found that lies
-// farthest from every sample). A peak that is not verified within the budget
-// of solves is left to the direct search.
+// predicted its place's responses there. A verified peak keeps what the
+// model that verified it found. The next solve goes where the two models
+// differ most, for the place of a peak not yet verified, among the speeds
+// their searches found (the first one to the speed found that lies farthest
+// from every sample). A peak that is not verified within the budget of
+// solves is left to the direct search.
 
 #include <cstddef>
 #include <functional>
@@ -48,9 +49,12 @@ struct ResponseSamples {
 };
 
 struct SharedRefinement {
-  std::vector<RefinedPeak> peaks;  // in the order given, from the last model
-  std::vector<bool> verified;      // which of them that model verified
-  RationalFit model;               // the last model
+  // In the order given: a verified peak from the model that verified it,
+  // any other from the last model.
+  std::vector<RefinedPeak> peaks;
+  std::vector<bool> verified;
+  std::vector<RationalFit> models;      // the models that verified peaks
+  std::vector<std::size_t> model_of;    // [peak]: the model in `models` that verified it
   std::vector<std::size_t> components;  // [model component]: the response component it models
   int solves = 0;                  // the further solves made
   bool all_verified() const;

@@ -150,10 +150,11 @@ double semi_major_of(const ReviewPlace& place, const Complex* c) {
   return semi_major_axis(OrbitCoefficients{x.real(), x.imag(), y.real(), y.imag()}, false);
 }
 
-// A group's verified model, by the refined peak speeds it found.
+// A verified peak's speed and the model of its group that verified it.
 struct ModelledSpeed {
   double rpm = 0;
   const SharedRefinement* shared = nullptr;
+  const RationalFit* model = nullptr;
 };
 
 // The semi-major axis of places[p] at `rpm`: from the sweep when it is one of
@@ -173,7 +174,7 @@ double semi_major_at(const SweepResult& result, const std::vector<ReviewPlace>& 
     if (slot != modelled.end()) {
       const std::size_t s = static_cast<std::size_t>(slot - modelled.begin());
       Complex c[4];
-      for (std::size_t k = 0; k < component_count(places[p]); ++k) c[k] = m->shared->model.at(s + k, rpm);
+      for (std::size_t k = 0; k < component_count(places[p]); ++k) c[k] = m->model->at(s + k, rpm);
       return semi_major_of(places[p], c);
     }
   }
@@ -383,7 +384,9 @@ SweepReview review_sweep(const SweepResult& result, const std::optional<Operatin
     const SharedRefinement& r = shared[g];
     review.further_solves += r.solves;
     if (members[g].size() == groups[g].size() && r.all_verified()) {
-      for (const RefinedPeak& peak : r.peaks) models.push_back({peak.rpm, &r});
+      for (std::size_t i = 0; i < r.peaks.size(); ++i) {
+        models.push_back({r.peaks[i].rpm, &r, &r.models[r.model_of[i]]});
+      }
     } else {
       ++review.groups_searched_directly;
     }
