@@ -440,6 +440,32 @@ INSTANTIATE_TEST_SUITE_P(Cases, SharedReview,
                                            SharedCase{"FilmTableKneeOnTheFlank", "3000:4000:100", 3185.0, false}),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// The groups and the peaks they leave to the search are refined in tasks on
+// any number of threads: a review whose models verify little (a budget of
+// one solve a group, a kink at the peak) gives the same peaks, bit for bit,
+// on one thread and on four.
+TEST(SharedReview, TheSameOnOneThreadAndOnFour) {
+  RotorModel model = jeffcott(2.0e-5, 4000.0);
+  SpeedTables tables;
+  InputFile file = InputFile::from_text("dan/j.gabv", kinked_film_table(3200.0));
+  tables.films = read_coefficient_table(file, 2, {"kxx", "kxy", "kyx", "kyy", "cxx", "cxy", "cyx", "cyy"});
+  const SweepResult result = sweep(model, tables, parse_speed_list("3000:4000:100"));
+  const SweepReview one = review_sweep(result, std::nullopt, remembered_response(model, tables), 1, 1);
+  const SweepReview four = review_sweep(result, std::nullopt, remembered_response(model, tables), 4, 1);
+  ASSERT_GE(one.groups_searched_directly, 1);
+  EXPECT_EQ(one.groups_searched_directly, four.groups_searched_directly);
+  EXPECT_EQ(one.further_solves, four.further_solves);
+  ASSERT_EQ(one.peaks.size(), four.peaks.size());
+  for (std::size_t i = 0; i < one.peaks.size(); ++i) {
+    const assessment::RefinedPeak &p = one.peaks[i].peak, &q = four.peaks[i].peak;
+    EXPECT_EQ(p.rpm, q.rpm) << i;
+    EXPECT_EQ(p.amplitude, q.amplitude) << i;
+    EXPECT_EQ(p.n1, q.n1) << i;
+    EXPECT_EQ(p.n2, q.n2) << i;
+    EXPECT_EQ(p.af, q.af) << i;
+  }
+}
+
 // A peak that is not refined together is refined exactly as the search on
 // true solves refines it.
 TEST(SharedReview, APeakLeftToTheSearchIsTheSearchsOwn) {
