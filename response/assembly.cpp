@@ -181,7 +181,104 @@ void item_windows(const RotorModel& m, AssemblyStep::Kind kind, int k, int rows,
   }
 }
 
+// The band of the forced response that the items of a step add to.
+AssemblySplit::Band step_band(AssemblyStep::Kind kind) {
+  switch (kind) {
+    case AssemblyStep::kShaftMass:
+    case AssemblyStep::kDiskMass:
+    case AssemblyStep::kSupportMass:
+      return AssemblySplit::kMass;
+    case AssemblyStep::kShaftStiffness:
+    case AssemblyStep::kOilFilmStiffness:
+    case AssemblyStep::kFoundationStiffness:
+    case AssemblyStep::kSealStiffness:
+      return AssemblySplit::kStiffness;
+    default:
+      return AssemblySplit::kDamping;
+  }
+}
+
+// Calls visit(s, k) for every item of the sequence in its order (k = 0 for
+// the shaft damping).
+template <class Visit>
+void each_item(const std::vector<AssemblyStep>& steps, Visit visit) {
+  for (std::size_t s = 0; s < steps.size(); ++s) {
+    const AssemblyStep step = steps[s];
+    if (step.kind == AssemblyStep::kShaftDamping) {
+      visit(static_cast<int>(s), 0);
+      continue;
+    }
+    for (int k = 1; k <= step.count; ++k) visit(static_cast<int>(s), k);
+  }
+}
+
 }  // namespace
+
+std::vector<char> steps_changing_with_speed(const std::vector<AssemblyStep>& steps, const SpeedTables& tables) {
+  std::vector<char> changes(steps.size(), 0);
+  for (std::size_t s = 0; s < steps.size(); ++s) {
+    switch (steps[s].kind) {
+      case AssemblyStep::kShaftGyroscopic:
+      case AssemblyStep::kDiskGyroscopic:
+        changes[s] = 1;
+        break;
+      case AssemblyStep::kOilFilmDamping:
+      case AssemblyStep::kOilFilmStiffness:
+        changes[s] = tables.films.has_value();
+        break;
+      case AssemblyStep::kFoundationDamping:
+      case AssemblyStep::kFoundationStiffness:
+        changes[s] = tables.foundations.has_value();
+        break;
+      case AssemblyStep::kSealDamping:
+      case AssemblyStep::kSealStiffness:
+        changes[s] = tables.seals.has_value();
+        break;
+      default:
+        break;
+    }
+  }
+  return changes;
+}
+
+AssemblySplit split_assembly(const RotorModel& model, const std::vector<AssemblyStep>& steps,
+                             const std::vector<char>& changes_with_speed) {
+  AssemblySplit split;
+  split.once.resize(steps.size());
+  for (std::size_t s = 0; s < steps.size(); ++s) {
+    split.once[s].assign(static_cast<std::size_t>(std::max(steps[s].count, 0)) + 1, 0);
+  }
+  for (std::vector<char>& rows : split.rows_at_speed) rows.assign(static_cast<std::size_t>(model.ndof), 0);
+  bool any_at_speed = false;
+  bool shaft_damping_once = true;
+  each_item(steps, [&](int s, int k) {
+    const AssemblyStep::Kind kind = steps[static_cast<std::size_t>(s)].kind;
+    if (kind == AssemblyStep::kShaftDamping) {
+      shaft_damping_once = !any_at_speed && !changes_with_speed[static_cast<std::size_t>(s)];
+      split.once[static_cast<std::size_t>(s)][0] = shaft_damping_once;
+      return;
+    }
+    std::vector<char>& marked = split.rows_at_speed[step_band(kind)];
+    const auto [a, b] = item_nodes(model, kind, k);
+    int rows[8];
+    for (int i = 0; i < 4; ++i) {
+      rows[i] = 4 * a - 3 + i;
+      rows[4 + i] = 4 * b - 3 + i;
+    }
+    bool once = !changes_with_speed[static_cast<std::size_t>(s)];
+    for (const int r : rows) {
+      if (r >= 1 && r <= model.ndof && marked[static_cast<std::size_t>(r - 1)]) once = false;
+    }
+    split.once[static_cast<std::size_t>(s)][static_cast<std::size_t>(k)] = once;
+    if (once) return;
+    any_at_speed = true;
+    for (const int r : rows) {
+      if (r >= 1 && r <= model.ndof) marked[static_cast<std::size_t>(r - 1)] = 1;
+    }
+  });
+  if (!shaft_damping_once) return AssemblySplit{};
+  return split;
+}
 
 std::vector<AssemblyStep> assembly_sequence(const RotorModel& m, ElementModel element_model) {
   const int shaft_gyroscopic = element_model == ElementModel::textbook ? m.nelem : 0;
@@ -203,26 +300,22 @@ std::vector<AssemblyStep> assembly_sequence(const RotorModel& m, ElementModel el
 }
 
 void index_assembly_windows(const RotorModel& model, const std::vector<AssemblyStep>& steps, int rows,
-                            AssemblyWindows& windows) {
+                            AssemblyWindows& windows, const AssemblySplit* split, bool once) {
   const int count = (model.ndof + rows - 1) / rows;
   windows.rows = rows;
   windows.start.assign(static_cast<std::size_t>(count) + 1, 0);
-  auto each_item = [&](auto visit) {
-    for (std::size_t s = 0; s < steps.size(); ++s) {
-      const AssemblyStep step = steps[s];
-      const int items = step.kind == AssemblyStep::kShaftDamping ? 1 : step.count;
-      for (int i = 1; i <= items; ++i) {
-        const int k = step.kind == AssemblyStep::kShaftDamping ? 0 : i;
-        item_windows(model, step.kind, k, rows, count, [&](int w) { visit(static_cast<int>(s), k, w); });
-      }
-    }
+  auto each_window = [&](auto visit) {
+    each_item(steps, [&](int s, int k) {
+      if (split && (split->once[static_cast<std::size_t>(s)][static_cast<std::size_t>(k)] != 0) != once) return;
+      item_windows(model, steps[static_cast<std::size_t>(s)].kind, k, rows, count, [&](int w) { visit(s, k, w); });
+    });
   };
   // Counted first, then placed, each window's items in the order of the sequence.
-  each_item([&](int, int, int w) { ++windows.start[static_cast<std::size_t>(w) + 1]; });
+  each_window([&](int, int, int w) { ++windows.start[static_cast<std::size_t>(w) + 1]; });
   for (std::size_t w = 1; w < windows.start.size(); ++w) windows.start[w] += windows.start[w - 1];
   windows.items.resize(windows.start.back());
   std::vector<std::size_t> next(windows.start.begin(), windows.start.end() - 1);
-  each_item([&](int s, int k, int w) { windows.items[next[static_cast<std::size_t>(w)]++] = {s, k}; });
+  each_window([&](int s, int k, int w) { windows.items[next[static_cast<std::size_t>(w)]++] = {s, k}; });
 }
 
 void replay_window(const RotorModel& model, const std::vector<AssemblyStep>& steps,

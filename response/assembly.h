@@ -8,11 +8,13 @@
 // other, for a solve that takes rows as they are completed. The order is the
 // one the printed results depend on (reference cases, test_forced_response).
 
+#include <array>
 #include <cstddef>
 #include <vector>
 
 #include "elements/element_model.h"
 #include "model/model.h"
+#include "model/speed_coefficients.h"
 #include "solver/band_matrix.h"
 
 namespace kormal {
@@ -82,9 +84,47 @@ struct AssemblyWindows {
   LargeVector<Item> items;
 };
 
-// Indexes the sequence for windows of `rows` rows over the model's ndof rows.
+// The items of the forced response's sequence that a model solved at many
+// speeds assembles once, and those it assembles at each speed.
+//
+// The items are taken in the order of the sequence. An item is assembled once
+// when its matrix is the same at every speed and no item assembled at each
+// speed has added to a row of its band before it; every other item is
+// assembled at each speed and marks the rows of its band that it adds to.
+// Then, on every band entry, the additions of the items assembled once all
+// come before those of the items assembled at each speed: were an item I of
+// the second kind before an item J of the first on a common entry, I would
+// have marked that entry's row before J, and J would be assembled at each
+// speed. So an entry formed once from zero by the first kind, in their order,
+// and then given the additions of the second kind, in their order, receives
+// exactly the additions of the whole sequence in the same order: the same
+// value, bit for bit.
+//
+// The shaft damping sets C from M and K as they stand at its step. It is
+// assembled once when every item before it is (the items assembled once, in
+// their order, then leave M and K as the whole sequence does at that step);
+// otherwise nothing is assembled once (`once` is empty).
+struct AssemblySplit {
+  enum Band { kMass, kStiffness, kDamping };
+  std::vector<std::vector<char>> once;  // [step][k]: item k (0: the shaft damping) assembled once
+  std::array<std::vector<char>, 3> rows_at_speed;  // [band][global row - 1]: an item at each speed adds to it
+
+  bool empty() const { return once.empty(); }
+};
+
+// Whether the items of each step change with speed: the gyroscopic steps
+// (omega enters each element matrix) and the spring-damper steps whose
+// coefficients a speed table sets.
+std::vector<char> steps_changing_with_speed(const std::vector<AssemblyStep>& steps, const SpeedTables& tables);
+
+AssemblySplit split_assembly(const RotorModel& model, const std::vector<AssemblyStep>& steps,
+                             const std::vector<char>& changes_with_speed);
+
+// Indexes the sequence for windows of `rows` rows over the model's ndof rows;
+// with a split, only the items it assembles once (`once`) or only those it
+// assembles at each speed.
 void index_assembly_windows(const RotorModel& model, const std::vector<AssemblyStep>& steps, int rows,
-                            AssemblyWindows& windows);
+                            AssemblyWindows& windows, const AssemblySplit* split = nullptr, bool once = false);
 
 // Replays window w: the items that touch it, each added to the rows of the
 // window only, in the order of the sequence, so that every entry of those

@@ -6,11 +6,17 @@
 // order of the whole assembly; a row of Z is formed from one row of each
 // window band, taken as the removal of the fixed degrees of freedom would
 // leave it. Every value equals the one of the complete path, bit for bit.
+//
+// With the speed-invariant part of the assembly at hand (a model solved at
+// many speeds), a window replays only the items that change with speed, on
+// top of the shared rows they add to; rows that no such item reaches are read
+// from the shared rows.
 
 #include <vector>
 
 #include "model/model.h"
 #include "response/assembly.h"
+#include "response/speed_invariant_bands.h"
 #include "solver/streamed_band_solve.h"
 
 namespace kormal {
@@ -26,6 +32,10 @@ struct RowWindowStorage {
   BandMatrix<double> mass, stiffness, damping;  // the rows of one window
   LargeVector<int> free;                        // global number of each reduced row
   std::vector<WindowBands> more;                // the windows of further formers of the rows
+  // The part of the assembly shared by every speed of this model, or nullptr:
+  // its windows then replace `windows` and rows_per_window. Used only when it
+  // was made for the model's ndof, band width and element model.
+  const SpeedInvariantBands* invariant = nullptr;
 };
 
 // Rows per window for a band of width mband: the three window bands stay
@@ -54,6 +64,7 @@ class DynamicStiffnessRows : public BandRowSource {
 
  private:
   void assemble_window(int w);
+  void assemble_window_on_invariant(int w);
   void size_bands(int rows);
 
   const RotorModel& model_;
@@ -63,6 +74,8 @@ class DynamicStiffnessRows : public BandRowSource {
   RowWindowStorage& s_;
   ElementModel element_model_;
   std::vector<AssemblyStep> steps_;
+  const SpeedInvariantBands* invariant_;  // nullptr: every item replayed
+  const AssemblyWindows* windows_;        // the index the windows replay
   BandMatrix<double>* mass_;
   BandMatrix<double>* stiffness_;
   BandMatrix<double>* damping_;

@@ -10,19 +10,25 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <limits>
+#include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "base/errors.h"
 #include "base/memory_limit.h"
 #include "model/preparation.h"
 #include "model/read_case.h"
+#include "model/speed_coefficients.h"
 #include "response/dynamic_stiffness_rows.h"
 #include "response/forced_response.h"
+#include "response/speed_invariant_bands.h"
 #include "solver/streamed_band_solve.h"
+#include "textio/input_file.h"
 #include "tests/support/case_names.h"
 #include "tests/support/jeffcott.h"
 
@@ -368,6 +374,161 @@ TEST_F(StreamedMemory, EachPathIsCheckedForWhatItNeeds) {
     }
   }
 }
+
+// ------------------------------------------- assembly shared across speeds
+
+// A table of `items` spring-dampers at 1000 and 8000 rpm whose every
+// coefficient grows between the two speeds, from `base` (kxx ... cyy).
+CoefficientTable growing_table(const char* path, int items, const double (&base)[8]) {
+  std::string text;
+  for (int i = 0; i < 9; ++i) text += "header\n";
+  text += "2\n";
+  for (const double rpm : {1000.0, 8000.0}) {
+    text += std::to_string(rpm);
+    for (int k = 1; k <= items; ++k) {
+      for (int c = 0; c < 8; ++c) {
+        const double v = base[c] * (rpm == 1000.0 ? 1.0 : 1.5 + 0.1 * k + 0.03 * c);
+        char number[32];
+        std::snprintf(number, sizeof number, " %.17g", v);
+        text += number;
+      }
+    }
+    text += "\n";
+  }
+  InputFile file = InputFile::from_text(path, text);
+  return read_coefficient_table(file, items, {"kxx", "kxy", "kyx", "kyy", "cxx", "cxy", "cyx", "cyy"});
+}
+
+// The tables of numbered_shaft's films, foundations and seals: each alone,
+// and all three.
+std::vector<std::pair<std::string, SpeedTables>> table_choices(const RotorModel& m) {
+  const double film[8] = {-1.0e8, 2.0e6, -3.0e6, -1.2e8, -2.0e4, 500.0, 700.0, -2.5e4};
+  const double foundation[8] = {-5.0e8, 1.0e6, 0.0, -6.0e8, -1.0e4, 0.0, 30.0, -1.0e4};
+  const double seal[8] = {-1.0e6, 3.0e5, -3.0e5, -1.0e6, -200.0, 10.0, 0.0, -200.0};
+  SpeedTables films, foundations, seals, all;
+  films.films = all.films = growing_table("dan/s.gabv", m.nbear, film);
+  foundations.foundations = all.foundations = growing_table("dan/s.gafv", m.nbear, foundation);
+  seals.seals = all.seals = growing_table("dan/s.gauv", m.nseal, seal);
+  return {{"no tables", SpeedTables{}}, {"films", films}, {"foundations", foundations}, {"seals", seals},
+          {"all tables", all}};
+}
+
+// numbered_shaft with coefficients of full mantissas, so that additions to one
+// entry in another order round differently, and seal 1 moved onto bearing 1's
+// journal, whose entries then receive the shaft's, the oil film's and the
+// seal's terms.
+RotorModel shaft_for_shared_assembly(int block) {
+  RotorModel m = numbered_shaft(60, block);
+  for (int b = 1; b <= m.nbear; ++b) {
+    for (Array1<double>* c : {&m.kxx, &m.kxy, &m.kyx, &m.kyy, &m.cxx, &m.cxy, &m.cyx, &m.cyy, &m.fkxx, &m.fkxy,
+                              &m.fkyx, &m.fkyy, &m.fcxx, &m.fcxy, &m.fcyx, &m.fcyy}) {
+      (*c)(b) *= 1.0 / 3.0;
+    }
+  }
+  for (int k = 1; k <= m.nseal; ++k) {
+    for (Array1<double>* c : {&m.ukxx, &m.ukxy, &m.ukyx, &m.ukyy, &m.ucxx, &m.ucxy, &m.ucyx, &m.ucyy}) {
+      (*c)(k) *= 1.0 / 7.0;
+    }
+  }
+  m.nu(1, 1) = m.nl(1, 1);
+  return m;
+}
+
+// The assembly shared by every speed, with the items changing with speed
+// replayed on its rows at each speed, gives every row of Z and every amplitude
+// of the full replay bit for bit: disks, bearings, foundations and seals, with
+// each speed table and without, both element models, speeds inside, between
+// and beyond the tables' speeds, windows of several heights.
+TEST(SharedAssembly, SameBitsAsTheFullReplayAtEverySpeed) {
+  for (const int block : {1, 3}) {
+    const RotorModel base = shaft_for_shared_assembly(block);
+    for (const auto& [label, speed_tables] : table_choices(base)) {
+      for (const ElementModel em : {ElementModel::legacy, ElementModel::textbook}) {
+        for (const int rows : {5, 13, 0}) {
+          PreparedTables tables = prepare(base);
+          const std::unique_ptr<SpeedInvariantBands> shared = speed_invariant_bands(
+              base, speed_tables, tables.mband, em, rows > 0 ? rows : window_rows(tables.mband));
+          ASSERT_NE(shared, nullptr);
+          ForcedResponseStorage storage;
+          for (const double rpm : {0.0, 1000.0, 3700.0, 12000.0}) {
+            const std::string where = "block " + std::to_string(block) + ", " + label + ", " +
+                                      (em == ElementModel::legacy ? "legacy" : "textbook") + ", windows of " +
+                                      std::to_string(rows) + " rows, " + std::to_string(rpm) + " rpm";
+            const RotorModel m = model_at_speed(base, speed_tables, rpm);
+            tables.omega = angular_speed(rpm);
+            RowWindowStorage full_storage, shared_storage;
+            shared_storage.invariant = shared.get();
+            DynamicStiffnessRows full(m, tables, tables.omega, full_storage, rows, em);
+            DynamicStiffnessRows on_shared(m, tables, tables.omega, shared_storage, rows, em);
+            const std::size_t width = static_cast<std::size_t>(tables.mband);
+            std::vector<cplx> want(width), got(width);
+            for (int r = 1; r <= tables.nfree; ++r) {
+              full.band_row(r, want.data());
+              on_shared.band_row(r, got.data());
+              ASSERT_EQ(std::memcmp(want.data(), got.data(), width * sizeof(cplx)), 0) << where << ", row " << r;
+            }
+            SolutionVectors complete(m), streamed(m);
+            ASSERT_TRUE(solve_forced_response_completely(m, tables, complete, em).solved()) << where;
+            storage.windows.invariant = shared.get();
+            ASSERT_TRUE(solve_forced_response(m, tables, streamed, storage, em).solved()) << where;
+            EXPECT_TRUE(same_bits(streamed.x1, complete.x1)) << where;
+            EXPECT_TRUE(same_bits(streamed.amp, complete.amp)) << where;
+          }
+        }
+      }
+    }
+  }
+}
+
+// What is assembled once: without tables every item of M and K (no row of
+// theirs replayed at each speed). In C the legacy model replays the disks'
+// omega G and what follows it on their rows: the seal dampings of seals on
+// disk nodes (numbered_shaft puts disks and seals on shaft positions 25 and
+// 60), whose ground nodes' rows follow; the textbook model's shaft gyroscopic
+// step reaches every row. A table makes its items replayed on their rows.
+TEST(SharedAssembly, ReplaysOnlyWhatChangesWithSpeedAndWhatFollowsItOnItsRows) {
+  const RotorModel m = numbered_shaft(60, 1);
+  const std::vector<std::pair<std::string, SpeedTables>> choices = table_choices(m);
+  const int mband = prepare(m).mband;
+  const auto rows_of = [&](const std::vector<int>& nodes) {
+    std::vector<char> rows(static_cast<std::size_t>(m.ndof), 0);
+    for (const int n : nodes) std::fill_n(rows.begin() + 4 * (n - 1), 4, 1);
+    return rows;
+  };
+  std::vector<int> disk_nodes, seal_on_disk, seal_nodes;
+  for (int k = 1; k <= m.ndisk; ++k) disk_nodes.push_back(m.nwd(k));
+  for (int k = 1; k <= m.nseal; ++k) {
+    seal_nodes.push_back(m.nu(k, 1));
+    seal_nodes.push_back(m.nu(k, 2));
+    if (std::find(disk_nodes.begin(), disk_nodes.end(), m.nu(k, 1)) != disk_nodes.end()) {
+      seal_on_disk.push_back(m.nu(k, 2));
+    }
+  }
+  ASSERT_EQ(seal_on_disk.size(), 2u);
+  std::vector<int> legacy_c = disk_nodes;
+  legacy_c.insert(legacy_c.end(), seal_on_disk.begin(), seal_on_disk.end());
+
+  const std::vector<char> none = rows_of({});
+  const std::unique_ptr<SpeedInvariantBands> legacy = speed_invariant_bands(m, SpeedTables{}, mband, ElementModel::legacy, 8);
+  ASSERT_NE(legacy, nullptr);
+  EXPECT_EQ(legacy->split.rows_at_speed[AssemblySplit::kMass], none);
+  EXPECT_EQ(legacy->split.rows_at_speed[AssemblySplit::kStiffness], none);
+  EXPECT_EQ(legacy->split.rows_at_speed[AssemblySplit::kDamping], rows_of(legacy_c));
+
+  const std::unique_ptr<SpeedInvariantBands> textbook =
+      speed_invariant_bands(m, SpeedTables{}, mband, ElementModel::textbook, 8);
+  ASSERT_NE(textbook, nullptr);
+  EXPECT_EQ(textbook->split.rows_at_speed[AssemblySplit::kStiffness], none);
+  EXPECT_EQ(textbook->split.rows_at_speed[AssemblySplit::kDamping], std::vector<char>(m.ndof, 1));
+
+  // A seal table: the seal stiffnesses (the last step into K) on the rows of
+  // both nodes of every seal.
+  const std::unique_ptr<SpeedInvariantBands> seals = speed_invariant_bands(m, choices[3].second, mband, ElementModel::legacy, 8);
+  ASSERT_NE(seals, nullptr);
+  EXPECT_EQ(seals->split.rows_at_speed[AssemblySplit::kMass], none);
+  EXPECT_EQ(seals->split.rows_at_speed[AssemblySplit::kStiffness], rows_of(seal_nodes));
+}
+
 
 }  // namespace
 }  // namespace kormal

@@ -11,8 +11,10 @@
 #include <atomic>
 #include <memory>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <map>
 #include <tuple>
 #include <sstream>
@@ -20,6 +22,7 @@
 #include <vector>
 
 #include "assessment/grid_peaks.h"
+#include "base/memory_limit.h"
 #include "model/model.h"
 #include "model/preparation.h"
 #include "model/read_case.h"
@@ -33,6 +36,9 @@
 #include "tools/peaks.h"
 #include "tools/speed_list.h"
 #include "tools/element_model_note.h"
+#include "response/forced_response.h"
+#include "response/speed_invariant_bands.h"
+#include "tools/speed_solver.h"
 #include "tools/speed_sweep.h"
 #include "tools/sweep_files.h"
 #include "tools/sweep_review.h"
@@ -520,6 +526,59 @@ TEST(SpeedSolver, ASpeedDoesNotDependOnWhatTheStorageSolvedBefore) {
     at_4100.push_back(expected);
   }
   EXPECT_FALSE(same(at_4100[0].nodes, at_4100[1].nodes));  // the table takes effect
+}
+
+// The solver shares the speed-invariant part of the assembly among its
+// threads where it fits beside a solve in the memory the process can obtain,
+// and goes without it one byte below: the same orbits either way, at speeds
+// inside, between and beyond a film table's.
+TEST(SpeedSolver, SharedAssemblyWhereItFitsAndTheSameOrbitsWithout) {
+  const fs::path folder = fs::path(KORMAL_TEST_DATA) / "cases" / "train";
+  const RotorModel model = read_case(read_job_name(folder.string()), folder.string());
+  std::string text;
+  for (int i = 0; i < 9; ++i) text += "header\n";
+  text += "2\n";
+  const std::pair<const char*, const char*> records[] = {{"2000", " -1.3e8 2e6 -3e6 -1.7e8 -1.1e4 3e2 7e2 -1.9e4"},
+                                                         {"8000", " -2.9e8 1e6 -7e6 -3.1e8 -7e3 1e2 9e2 -1.3e4"}};
+  for (const auto& [rpm, bearing] : records) {
+    text += rpm;
+    for (int b = 1; b <= model.nbear; ++b) text += bearing;
+    text += "\n";
+  }
+  InputFile file = InputFile::from_text("dan/t.gabv", text);
+  SpeedTables films;
+  films.films = read_coefficient_table(file, model.nbear, {"kxx", "kxy", "kyx", "kyy", "cxx", "cxy", "cyx", "cyy"});
+  const PreparedTables prepared = prepare(model);
+  ASSERT_GT(prepared.nfree, prepared.mband);  // the streamed solve
+  const double need = streamed_solution_memory(model, prepared) + speed_invariant_memory(model, prepared.mband);
+
+  const auto orbits = [&](SpeedSolver& solver) {
+    std::vector<double> values;
+    int thread = 0;
+    for (const double rpm : {1500.0, 3333.0, 7900.0, 12000.0}) {
+      const SpeedColumn c = solver.solve(rpm, thread);
+      thread = (thread + 1) % solver.threads();
+      for (const auto* list : {&c.nodes, &c.bearings}) {
+        for (const OrbitSummary& o : *list) {
+          for (const double v : {o.amp_x, o.phase_x, o.amp_y, o.phase_y, o.ael, o.bel, o.gel}) values.push_back(v);
+        }
+      }
+    }
+    return values;
+  };
+  for (const SpeedTables& t : {SpeedTables{}, films}) {
+    SpeedSolver shared(model, t, ElementModel::textbook, 2);
+    EXPECT_EQ(shared.invariant_bands(), nullptr);  // made by the first solve
+    const std::vector<double> with = orbits(shared);
+    EXPECT_NE(shared.invariant_bands(), nullptr);
+    set_memory_limit(static_cast<std::uint64_t>(need) - 1);
+    SpeedSolver alone(model, t, ElementModel::textbook, 2);
+    const std::vector<double> without = orbits(alone);
+    set_memory_limit(0);
+    EXPECT_EQ(alone.invariant_bands(), nullptr);
+    ASSERT_EQ(with.size(), without.size());
+    EXPECT_EQ(std::memcmp(with.data(), without.data(), with.size() * sizeof(double)), 0);
+  }
 }
 
 // ---------------------------------------------------------------- whole runs

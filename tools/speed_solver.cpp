@@ -3,6 +3,7 @@
 #include <optional>
 #include <stdexcept>
 
+#include "base/memory_limit.h"
 #include "model/preparation.h"
 #include "report/solver_messages.h"
 #include "response/forced_response.h"
@@ -16,6 +17,17 @@ OrbitCoefficients node_coefficients(const Array1<double>& amp, int nnode, int n)
   if (n < 1 || n > nnode) return OrbitCoefficients{};
   const OrbitCoefficients k = node_orbit_coefficients(amp, n);
   return is_fixed_node(k) ? OrbitCoefficients{} : k;
+}
+
+// The shared part of the assembly of a streamed solve, when its bands fit
+// beside one solve in the memory the process can still obtain; without it
+// every speed replays the whole assembly, with the same results.
+std::unique_ptr<SpeedInvariantBands> shared_assembly(const RotorModel& model, const SpeedTables& tables,
+                                                     const PreparedTables& prepared, ElementModel element_model) {
+  if (prepared.nfree <= prepared.mband) return nullptr;
+  const double bytes = speed_invariant_memory(model, prepared.mband) + streamed_solution_memory(model, prepared);
+  if (bytes > static_cast<double>(memory_limit())) return nullptr;
+  return speed_invariant_bands(model, tables, prepared.mband, element_model, window_rows(prepared.mband));
 }
 
 }  // namespace
@@ -50,6 +62,9 @@ void SpeedSolver::solve(double rpm, int thread, SpeedColumn& column) {
   if (!slot) slot = std::make_unique<ThreadStorage>(model_, *prepared_, !tables_.empty());
   ThreadStorage& t = *slot;
   ++solves_;
+  std::call_once(invariant_once_,
+                 [this] { invariant_ = shared_assembly(model_, tables_, *prepared_, element_model_); });
+  t.storage.windows.invariant = invariant_.get();  // again after a solve that took the complete path
   t.tables.omega = angular_speed(rpm);
   if (t.at_speed) set_speed_coefficients(*t.at_speed, tables_, rpm);
   const RotorModel& model = t.at_speed ? *t.at_speed : model_;

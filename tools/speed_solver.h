@@ -2,10 +2,13 @@
 // One model solved at any speed by several threads, each thread keeping its
 // working storage (factor, row windows, solution vectors and, with speed
 // tables, its own copy of the model) from one solve to the next, so that a
-// solve allocates and pages in nothing.
+// solve allocates and pages in nothing. The part of the assembly that does not
+// change with speed is formed once, at the first solve, and shared by the
+// threads (response/speed_invariant_bands.h).
 
 #include <atomic>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -13,6 +16,7 @@
 #include "elements/element_model.h"
 #include "model/model.h"
 #include "model/speed_coefficients.h"
+#include "response/speed_invariant_bands.h"
 #include "tools/orbit_summary.h"
 
 namespace kormal::tools {
@@ -49,6 +53,10 @@ class SpeedSolver {
   const std::vector<int>& nodes() const { return nodes_; }  // the listed nodes
   int bearings() const { return model_.nbear; }
   long solves() const { return solves_.load(); }  // the solves made so far
+  // The shared part of the assembly, once a solve has made it; nullptr before,
+  // and when the streamed solve does not apply, nothing can be shared or its
+  // bands would not fit beside a solve in the memory the process can obtain.
+  const SpeedInvariantBands* invariant_bands() const { return invariant_.get(); }
 
   // The orbits at `rpm`, solved with the storage of `thread` (0 <= thread <
   // threads(); one caller per thread at a time). The result does not depend on
@@ -66,6 +74,8 @@ class SpeedSolver {
   std::vector<int> nodes_;
   std::unique_ptr<PreparedTables> prepared_;  // fixed degrees of freedom and band width: not speed-dependent
   std::vector<std::unique_ptr<ThreadStorage>> storage_;
+  std::once_flag invariant_once_;
+  std::unique_ptr<SpeedInvariantBands> invariant_;
   std::atomic<long> solves_{0};
 };
 
