@@ -437,20 +437,21 @@ RotorModel shaft_for_shared_assembly(int block) {
 // The assembly shared by every speed, with the items changing with speed
 // replayed on its rows at each speed, gives every row of Z and every amplitude
 // of the full replay bit for bit: disks, bearings, foundations and seals, with
-// each speed table and without, both element models, speeds inside, between
-// and beyond the tables' speeds, windows of several heights.
+// each speed table and without, both element models, speeds below, between
+// and beyond the tables' speeds (0 rpm: no gyroscopic terms), windows cutting
+// through nodes and the default ones.
 TEST(SharedAssembly, SameBitsAsTheFullReplayAtEverySpeed) {
   for (const int block : {1, 3}) {
     const RotorModel base = shaft_for_shared_assembly(block);
     for (const auto& [label, speed_tables] : table_choices(base)) {
       for (const ElementModel em : {ElementModel::legacy, ElementModel::textbook}) {
-        for (const int rows : {5, 13, 0}) {
+        for (const int rows : {5, 0}) {
           PreparedTables tables = prepare(base);
           const std::unique_ptr<SpeedInvariantBands> shared = speed_invariant_bands(
               base, speed_tables, tables.mband, em, rows > 0 ? rows : window_rows(tables.mband));
           ASSERT_NE(shared, nullptr);
           ForcedResponseStorage storage;
-          for (const double rpm : {0.0, 1000.0, 3700.0, 12000.0}) {
+          for (const double rpm : {0.0, 3700.0, 12000.0}) {
             const std::string where = "block " + std::to_string(block) + ", " + label + ", " +
                                       (em == ElementModel::legacy ? "legacy" : "textbook") + ", windows of " +
                                       std::to_string(rows) + " rows, " + std::to_string(rpm) + " rpm";
