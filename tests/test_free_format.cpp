@@ -1,6 +1,7 @@
 // Input files read line by line and free-format reading of numbers.
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cmath>
@@ -21,8 +22,8 @@ class InputTest : public ::testing::Test {
  protected:
   void SetUp() override {
     dir_ = std::filesystem::path(::testing::TempDir()) /
-           ("kormal_free_format_" + std::string(
-                ::testing::UnitTest::GetInstance()->current_test_info()->name()));
+           ("kormal_free_format_" + std::to_string(::getpid()) + "_" +
+            std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
     std::filesystem::remove_all(dir_);
     std::filesystem::create_directories(dir_);
   }

@@ -1,6 +1,7 @@
 // Layouts, result files written through TextFile, and the file names of a case.
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 #include <sys/stat.h>
 
 #include <cstdio>
@@ -118,8 +119,8 @@ class TextFileTest : public ::testing::Test {
  protected:
   void SetUp() override {
     dir_ = std::filesystem::path(::testing::TempDir()) /
-           ("kormal_text_file_" + std::string(
-                ::testing::UnitTest::GetInstance()->current_test_info()->name()));
+           ("kormal_text_file_" + std::to_string(::getpid()) + "_" +
+            std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
     std::filesystem::remove_all(dir_);
     std::filesystem::create_directories(dir_);
   }

@@ -3,6 +3,7 @@
 // message in the log only; the log is closed afterwards.
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -34,7 +35,7 @@ class SolverMessages : public ::testing::TestWithParam<MessageCase> {};
 
 TEST_P(SolverMessages, ConsoleThenLogThenClose) {
   const MessageCase& c = GetParam();
-  const fs::path dir = fs::path(::testing::TempDir()) / (std::string("solver_messages_") + c.name);
+  const fs::path dir = fs::path(::testing::TempDir()) / ("solver_messages_" + std::to_string(::getpid()) + "_" + c.name);
   fs::create_directories(dir);
   TextFile console = TextFile::start_fresh((dir / "console.txt").string());
   TextFile log = TextFile::start_fresh((dir / "run.sld").string());
@@ -65,7 +66,7 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<MessageCase>& info) { return std::string(info.param.name); });
 
 TEST(BeamTheoryLine, NamesTheTheoryOfTheRun) {
-  const fs::path path = fs::path(::testing::TempDir()) / "beam_theory.tra";
+  const fs::path path = fs::path(::testing::TempDir()) / ("beam_theory_" + std::to_string(::getpid()) + ".tra");
   TextFile report = TextFile::start_fresh(path.string());
   write_beam_theory_line(1, report);
   write_beam_theory_line(0, report);
@@ -75,7 +76,7 @@ TEST(BeamTheoryLine, NamesTheTheoryOfTheRun) {
 }
 
 TEST(BeamTheoryLine, TextbookModelAddsTheElementsThatRan) {
-  const fs::path path = fs::path(::testing::TempDir()) / "beam_theory_textbook.tra";
+  const fs::path path = fs::path(::testing::TempDir()) / ("beam_theory_textbook_" + std::to_string(::getpid()) + ".tra");
   TextFile report = TextFile::start_fresh(path.string());
   write_beam_theory_line(1, report, ElementModel::textbook);
   write_beam_theory_line(0, report, ElementModel::textbook);
