@@ -457,7 +457,8 @@ TEST(SharedReview, TheSameOnOneThreadAndOnFour) {
   tables.films = read_coefficient_table(file, 2, {"kxx", "kxy", "kyx", "kyy", "cxx", "cxy", "cyx", "cyy"});
   const SweepResult result = sweep(model, tables, parse_speed_list("3000:4000:100"));
   const SweepReview one = review_sweep(result, std::nullopt, remembered_response(model, tables), 1, 1);
-  const SweepReview four = review_sweep(result, std::nullopt, remembered_response(model, tables), 4, 1);
+  const SweepReview four =
+      review_sweep(result, std::nullopt, remembered_response(model, tables, ElementModel::legacy, 4), 4, 1);
   ASSERT_GE(one.groups_searched_directly, 1);
   EXPECT_EQ(one.groups_searched_directly, four.groups_searched_directly);
   EXPECT_EQ(one.further_solves, four.further_solves);

@@ -420,8 +420,9 @@ ResponseAt remembered_response(SpeedSolver& solver) {
   return [solves](double rpm) { return solves->at(rpm); };
 }
 
-ResponseAt remembered_response(const RotorModel& model, const SpeedTables& tables, ElementModel element_model) {
-  auto solver = std::make_shared<SpeedSolver>(model, tables, element_model, default_sweep_jobs());
+ResponseAt remembered_response(const RotorModel& model, const SpeedTables& tables, ElementModel element_model,
+                               int jobs) {
+  auto solver = std::make_shared<SpeedSolver>(model, tables, element_model, jobs > 0 ? jobs : default_sweep_jobs());
   auto solves = std::make_shared<RememberedSolves>(*solver);
   return [solver, solves](double rpm) { return solves->at(rpm); };
 }

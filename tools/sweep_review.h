@@ -78,8 +78,9 @@ SweepReview review_sweep(const SweepResult& result, const std::optional<assessme
 // once is solved once.
 ResponseAt remembered_response(SpeedSolver& solver);
 
-// The same with a solver of its own.
+// The same with a solver of its own, with storage for `jobs` threads (0: one
+// per core); a review with this response may have at most that many jobs.
 ResponseAt remembered_response(const RotorModel& model, const SpeedTables& tables,
-                               ElementModel element_model = ElementModel::legacy);
+                               ElementModel element_model = ElementModel::legacy, int jobs = 0);
 
 }  // namespace kormal::tools
