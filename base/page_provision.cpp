@@ -3,7 +3,8 @@
 #include <sys/mman.h>
 
 #include <algorithm>
-#include <system_error>
+
+#include "base/shared_work.h"
 
 namespace kormal {
 
@@ -39,15 +40,8 @@ void provide_pages(void* p, std::size_t bytes) {
 #ifdef MADV_POPULATE_WRITE
   if (bytes < kProvidedBlock) return;
   PageProvision provision(static_cast<char*>(p), bytes, kStep);
-  std::vector<std::thread> helpers;
-  const unsigned more = std::min<std::size_t>(page_provision_threads(), bytes / kStep) - 1;
-  try {
-    for (unsigned i = 0; i < more; ++i) helpers.emplace_back([&provision] { provision.run(); });
-  } catch (const std::system_error&) {
-    // Fewer helpers: the caller provides the rest.
-  }
-  provision.run();
-  for (std::thread& t : helpers) t.join();
+  share_work(static_cast<unsigned>(std::min<std::size_t>(page_provision_threads(), bytes / kStep)),
+             [&provision] { provision.run(); });
 #else
   (void)p;
   (void)bytes;

@@ -5,12 +5,13 @@
 #include <cmath>
 #include <cstddef>
 #include <string>
-#include <system_error>
 #include <thread>
 #include <vector>
 
 #include "base/constants.h"
 #include "base/memory_limit.h"
+#include "base/ordered_work.h"
+#include "base/shared_work.h"
 #include "model/model_input.h"
 #include "response/assembly.h"
 #include "response/dynamic_stiffness_rows.h"
@@ -143,14 +144,7 @@ BandSolveStatus moduli_phases_and_status(SolutionVectors& solution, int ndof, un
       first_bad[r] = first_non_finite(solution, first, last);
     }
   };
-  std::vector<std::thread> helpers;
-  try {
-    for (std::size_t t = 1; t < threads && t < runs; ++t) helpers.emplace_back(take_runs);
-  } catch (const std::system_error&) {
-    // Fewer helpers: the calling thread takes the rest.
-  }
-  take_runs();
-  for (std::thread& t : helpers) t.join();
+  share_work(static_cast<unsigned>(std::min<std::size_t>(threads, std::max<std::size_t>(runs, 1))), take_runs);
   BandSolveStatus status;
   for (const int j : first_bad) {
     if (j > 0) {
@@ -172,7 +166,7 @@ int row_formers() {
 
 // Threads of the moduli and phases after a single solve: a few, which take
 // them in a fraction of the time of one.
-unsigned tail_threads() { return std::clamp(std::thread::hardware_concurrency(), 1u, 4u); }
+unsigned tail_threads() { return std::min(core_count(), 4u); }
 
 }  // namespace
 
