@@ -47,10 +47,10 @@ void PageMemory::page_in_ahead(std::size_t bytes) {
   bytes = std::min(bytes, size_);
   if (bytes <= provided_) return;
 #ifdef MADV_POPULATE_WRITE
-  // In steps of 8 huge pages taken front first, so that the caller, filling
-  // from the front, soon finds its pages there.
+  // In steps taken front first, so that the caller, filling from the front,
+  // soon finds its pages there.
   provision_ = std::make_unique<PageProvision>(static_cast<char*>(data_) + provided_, bytes - provided_,
-                                               8 * kHugePage);
+                                               kProvisionStep);
   try {
     for (unsigned i = 0; i < page_provision_threads(); ++i) {
       pagers_.emplace_back([provision = provision_.get()] { provision->run(); });

@@ -11,7 +11,6 @@ namespace kormal {
 namespace {
 // Blocks from this size on are provided on several threads.
 constexpr std::size_t kProvidedBlock = std::size_t{8} << 20;
-constexpr std::size_t kStep = std::size_t{4} << 20;
 }  // namespace
 
 unsigned page_provision_threads() {
@@ -39,8 +38,8 @@ void PageProvision::run() {
 void provide_pages(void* p, std::size_t bytes) {
 #ifdef MADV_POPULATE_WRITE
   if (bytes < kProvidedBlock) return;
-  PageProvision provision(static_cast<char*>(p), bytes, kStep);
-  share_work(static_cast<unsigned>(std::min<std::size_t>(page_provision_threads(), bytes / kStep)),
+  PageProvision provision(static_cast<char*>(p), bytes, kProvisionStep);
+  share_work(static_cast<unsigned>(std::min<std::size_t>(page_provision_threads(), bytes / kProvisionStep)),
              [&provision] { provision.run(); });
 #else
   (void)p;
