@@ -283,6 +283,57 @@ TEST(EditA, RightAlignedOrCut) {
   EXPECT_EQ(edit_a("", 2), "  ");
 }
 
+// Editing in place fills exactly the field's w columns, whatever the value
+// shows (digits, asterisks, a non-finite word), and nothing at all for w <= 0.
+TEST(PutEditing, FillsExactlyTheFieldsColumns) {
+  struct Case {
+    char kind;  // 'I', 'F', 'E' or 'A'
+    double value;
+    int w;
+    int d;
+    const char* expected;
+  };
+  const double inf = std::numeric_limits<double>::infinity();
+  const Case cases[] = {
+      {'I', 7, 3, 0, "  7"},
+      {'I', 1000, 3, 0, "***"},
+      {'F', -0.5, 7, 2, "  -0.50"},
+      {'F', 99.996, 5, 2, "*****"},
+      {'F', -inf, 8, 2, "    -Inf"},
+      {'E', -4.1614684e-6, 10, 4, "-.4161E-05"},
+      {'E', 0.99996, 10, 4, "0.1000E+01"},
+      {'E', 1.0e-120, 10, 4, "0.1000-119"},
+      {'E', std::nan(""), 10, 4, "       NaN"},
+      {'E', 1.0, 5, 4, "*****"},
+      {'A', 0, 4, 0, "  ab"},
+      {'A', 0, 1, 0, "a"},
+      {'I', 7, 0, 0, ""},
+      {'F', 1.0, -3, 1, ""},
+      {'E', 1.0, 0, 4, ""},
+      {'A', 0, 0, 0, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::Message() << c.kind << c.w << "." << c.d << " of " << c.value);
+    std::string buffer(40, '#');
+    char* field = buffer.data() + 8;
+    switch (c.kind) {
+      case 'I':
+        put_i(field, static_cast<long long>(c.value), c.w);
+        break;
+      case 'F':
+        put_f(field, c.value, c.w, c.d);
+        break;
+      case 'E':
+        put_e(field, c.value, c.w, c.d);
+        break;
+      default:
+        put_a(field, "ab", c.w);
+    }
+    const std::string expected = std::string(8, '#') + c.expected;
+    EXPECT_EQ(buffer, expected + std::string(40 - expected.size(), '#'));
+  }
+}
+
 TEST(AppendEditing, AppendsToWhatIsThere) {
   std::string out = "x=";
   append_i(out, 42, 4);

@@ -3,17 +3,19 @@
 // Decimal conversion gives the correctly rounded decimal form of the binary
 // double (ties of the decimal expansion go to even), independent of the
 // locale: std::to_chars, or, for the E and F edits of moderate values, one
-// scaling by an exact power of ten where that provably gives the same digits. Fields
-// are built in a small stack buffer and appended to the caller's string, so
-// editing a value allocates nothing beyond the growth of that string.
+// scaling by an exact power of ten where that provably gives the same digits. A
+// field is written in place, at a position of the caller's buffer, so editing a
+// value allocates nothing beyond the growth of the caller's string.
 
 #include "textio/text_editing.h"
 
+#include <algorithm>
 #include <array>
 #include <charconv>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <string_view>
 
@@ -21,25 +23,24 @@ namespace kormal {
 
 namespace {
 
-void append_stars(std::string& out, int w) {
-  if (w > 0) out.append(static_cast<std::size_t>(w), '*');
-}
+// Every edit below fills exactly w columns at `field` (w > 0).
+
+void put_stars(char* field, int w) { std::memset(field, '*', static_cast<std::size_t>(w)); }
 
 // `text` right-aligned in w columns, or w asterisks when it does not fit.
-void append_right(std::string& out, std::string_view text, int w) {
-  if (w <= 0) return;
+void put_right(char* field, std::string_view text, int w) {
   const auto width = static_cast<std::size_t>(w);
   if (text.size() > width) {
-    append_stars(out, w);
+    put_stars(field, w);
     return;
   }
-  out.append(width - text.size(), ' ');
-  out.append(text);
+  std::memset(field, ' ', width - text.size());
+  std::memcpy(field + (width - text.size()), text.data(), text.size());
 }
 
 // An infinity or a not-a-number in a real field: the long word when it fits,
 // else the short one, else asterisks.
-void append_non_finite(std::string& out, double value, int w) {
+void put_non_finite(char* field, double value, int w) {
   std::string_view long_form;
   std::string_view short_form;
   if (std::isnan(value)) {
@@ -53,9 +54,9 @@ void append_non_finite(std::string& out, double value, int w) {
     short_form = "Inf";
   }
   if (w >= static_cast<int>(long_form.size())) {
-    append_right(out, long_form, w);
+    put_right(field, long_form, w);
   } else {
-    append_right(out, short_form, w);
+    put_right(field, short_form, w);
   }
 }
 
@@ -191,20 +192,21 @@ char* scaled_fixed_form(double value, int d, char* out) {
 
 }  // namespace
 
-void append_i(std::string& out, long long value, int w) {
+void put_i(char* field, long long value, int w) {
+  if (w <= 0) return;
   std::array<char, 24> buf;
   const auto res = std::to_chars(buf.data(), buf.data() + buf.size(), value);
-  append_right(out, std::string_view(buf.data(), static_cast<std::size_t>(res.ptr - buf.data())), w);
+  put_right(field, std::string_view(buf.data(), static_cast<std::size_t>(res.ptr - buf.data())), w);
 }
 
-void append_f(std::string& out, double value, int w, int d) {
+void put_f(char* field, double value, int w, int d) {
   if (w <= 0) return;
   if (!std::isfinite(value)) {
-    append_non_finite(out, value, w);
+    put_non_finite(field, value, w);
     return;
   }
   if (d < 0 || w > kMaxField || d > kMaxField) {
-    append_stars(out, w);
+    put_stars(field, w);
     return;
   }
   // A value whose fixed form overflows this buffer has more than w digits
@@ -215,7 +217,7 @@ void append_f(std::string& out, double value, int w, int d) {
     const auto res = std::to_chars(buf.data(), buf.data() + buf.size(), value,
                                    std::chars_format::fixed, d);
     if (res.ec != std::errc()) {
-      append_stars(out, w);
+      put_stars(field, w);
       return;
     }
     last = res.ptr;
@@ -249,24 +251,26 @@ void append_f(std::string& out, double value, int w, int d) {
     --length;
   }
   if (length > width) {
-    append_stars(out, w);
+    put_stars(field, w);
     return;
   }
-  out.append(width - length, ' ');
-  if (negative) out.push_back('-');
-  out.append(int_part);
-  out.push_back('.');
-  out.append(frac_part);
+  char* p = field;
+  std::memset(p, ' ', width - length);
+  p += width - length;
+  if (negative) *p++ = '-';
+  p = std::copy(int_part.begin(), int_part.end(), p);
+  *p++ = '.';
+  std::copy(frac_part.begin(), frac_part.end(), p);
 }
 
-void append_e(std::string& out, double value, int w, int d) {
+void put_e(char* field, double value, int w, int d) {
   if (w <= 0) return;
   if (!std::isfinite(value)) {
-    append_non_finite(out, value, w);
+    put_non_finite(field, value, w);
     return;
   }
   if (d < 1 || d > kMaxField) {
-    append_stars(out, w);
+    put_stars(field, w);
     return;
   }
   const auto width = static_cast<std::size_t>(w);
@@ -284,7 +288,7 @@ void append_e(std::string& out, double value, int w, int d) {
     int sci = 0;  // exponent of the form d.dd..d times ten to `sci`
     if (!scaled_significant_digits(std::fabs(value), d, buf.data(), sci) &&
         !exact_significant_digits(std::fabs(value), d, buf.data(), sci)) {
-      append_stars(out, w);
+      put_stars(field, w);
       return;
     }
     exponent = sci + 1;
@@ -293,21 +297,21 @@ void append_e(std::string& out, double value, int w, int d) {
 
   const int magnitude = exponent < 0 ? -exponent : exponent;
   if (magnitude > 999) {
-    append_stars(out, w);
+    put_stars(field, w);
     return;
   }
   // Mantissa part: [-][0].digits in the w-4 columns before the exponent part.
   const auto dd = static_cast<std::size_t>(d);
   std::size_t length = (negative ? 1 : 0) + 1 + dd;
   if (length + 4 > width) {
-    append_stars(out, w);
+    put_stars(field, w);
     return;
   }
   const bool lead_zero = length + 5 <= width;
   if (lead_zero) ++length;
-  // Everything after the leading blanks goes out in one piece.
-  std::array<char, kMaxField + 8> field;
-  char* p = field.data();
+  const std::size_t blanks = width - 4 - length;
+  std::memset(field, ' ', blanks);
+  char* p = field + blanks;
   if (negative) *p++ = '-';
   if (lead_zero) *p++ = '0';
   *p++ = '.';
@@ -320,10 +324,33 @@ void append_e(std::string& out, double value, int w, int d) {
     *p++ = static_cast<char>('0' + magnitude / 100);
   }
   *p++ = static_cast<char>('0' + magnitude / 10 % 10);
-  *p++ = static_cast<char>('0' + magnitude % 10);
-  out.append(width - 4 - length, ' ');
-  out.append(field.data(), static_cast<std::size_t>(p - field.data()));
+  *p = static_cast<char>('0' + magnitude % 10);
 }
+
+namespace {
+
+// Makes room for a field of w columns at the end of out.
+char* field_at_end(std::string& out, int w) {
+  const std::size_t at = out.size();
+  out.resize(at + static_cast<std::size_t>(w));
+  return out.data() + at;
+}
+
+}  // namespace
+
+void append_i(std::string& out, long long value, int w) {
+  if (w > 0) put_i(field_at_end(out, w), value, w);
+}
+
+void append_f(std::string& out, double value, int w, int d) {
+  if (w > 0) put_f(field_at_end(out, w), value, w, d);
+}
+
+void append_e(std::string& out, double value, int w, int d) {
+  if (w > 0) put_e(field_at_end(out, w), value, w, d);
+}
+
+
 
 std::string edit_i(long long value, int w) {
   std::string out;
@@ -343,12 +370,21 @@ std::string edit_e(double value, int w, int d) {
   return out;
 }
 
+void put_a(char* field, std::string_view text, int w) {
+  if (w <= 0) return;
+  const auto width = static_cast<std::size_t>(w);
+  if (text.size() >= width) {
+    std::copy_n(text.begin(), width, field);
+    return;
+  }
+  std::memset(field, ' ', width - text.size());
+  std::copy(text.begin(), text.end(), field + (width - text.size()));
+}
+
 std::string edit_a(std::string_view text, int w) {
   if (w <= 0) return std::string();
-  const auto width = static_cast<std::size_t>(w);
-  if (text.size() >= width) return std::string(text.substr(0, width));
-  std::string out(width - text.size(), ' ');
-  out.append(text);
+  std::string out(static_cast<std::size_t>(w), ' ');
+  put_a(out.data(), text, w);
   return out;
 }
 

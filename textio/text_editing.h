@@ -22,6 +22,14 @@ std::string edit_e(double value, int w, int d);
 // Aw: text right-aligned in w columns, or its first w characters.
 std::string edit_a(std::string_view text, int w);
 
+// The same editing written in place: exactly w columns at `field` (nothing
+// when w <= 0), so that a line of fixed-width fields can be filled field by
+// field in a buffer of its final length.
+void put_i(char* field, long long value, int w);
+void put_f(char* field, double value, int w, int d);
+void put_e(char* field, double value, int w, int d);
+void put_a(char* field, std::string_view text, int w);
+
 // The same editing appended to an existing buffer (no allocation per value).
 void append_i(std::string& out, long long value, int w);
 void append_f(std::string& out, double value, int w, int d);
