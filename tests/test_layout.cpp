@@ -4,15 +4,18 @@
 #include <unistd.h>
 #include <sys/stat.h>
 
+#include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <limits>
 #include <stdexcept>
 #include <string>
 
 #include "base/errors.h"
 #include "textio/layout.h"
+#include "textio/line_template.h"
 #include "textio/result_file.h"
 #include "textio/text_file.h"
 
@@ -105,6 +108,48 @@ TEST(Layout, WriteIntoATextVariable) {
   EXPECT_EQ(Layout("(I3)").apply_to_variable(3, {123}), "123");
   EXPECT_EQ(Layout("(I3)").apply_to_variable(2, {123}), "12");
   EXPECT_EQ(Layout("'ab',/,'cd'").apply_to_variable(4, {}), "ab  ");
+}
+
+// A template of fixed-width fields filled in place writes what the layout
+// writes: skips before a field, a line end between fields, a text after the
+// last field, a trailing skip that writes nothing, fields that overflow.
+TEST(LineTemplate, FilledInPlaceAsTheLayoutWrites) {
+  const Layout layout("'a',2X,I3,/,4X,F6.2,1X,E10.4,'|',A3,3X");
+  const LineTemplate lines(layout);
+  EXPECT_EQ(lines.fields(), 4u);
+  const std::string expected = "a    7\n     -1.50 0.1235E+04| xy\n";
+  ASSERT_EQ(lines.size(), expected.size());
+
+  std::string out(lines.size() + 2, '#');
+  EXPECT_EQ(lines.put(out.data() + 1, {7, -1.5, 1234.56, "xy"}), out.data() + 1 + lines.size());
+  EXPECT_EQ(out, "#" + expected + "#");
+
+  struct Values {
+    int i;
+    double f, e;
+    const char* a;
+  };
+  const double inf = std::numeric_limits<double>::infinity();
+  const Values table[] = {{0, 0.0, 0.0, ""},      {-99, -0.001, -0.0, "abcd"}, {1000, 1.0e6, 0.99996, "x"},
+                          {-100, inf, std::nan(""), "abc"}, {5, -99.995, -inf, "  "}};
+  for (const Values& v : table) {
+    SCOPED_TRACE(::testing::Message() << v.i << " " << v.f << " " << v.e << " [" << v.a << "]");
+    std::string filled(lines.size(), '#');
+    lines.put(filled.data(), {v.i, v.f, v.e, v.a});
+    EXPECT_EQ(filled, layout.apply({v.i, v.f, v.e, v.a}));
+  }
+}
+
+TEST(LineTemplate, OnlyForFieldsOfFixedWidthAndOneValueEach) {
+  EXPECT_THROW(LineTemplate(Layout("'x',A,I2")), std::invalid_argument);
+  const LineTemplate text_only(Layout("'only',2X,'text'"));
+  EXPECT_EQ(text_only.size(), 11u);
+  std::string out(11, '#');
+  text_only.put(out.data(), {});
+  EXPECT_EQ(out, "only  text\n");
+  const LineTemplate two(Layout("I2,I2"));
+  EXPECT_THROW(two.put(out.data(), {1}), std::invalid_argument);
+  EXPECT_THROW(two.put(out.data(), {1, 2.0}), std::invalid_argument);
 }
 
 TEST(FreeFormatOutput, OneBlankThenEveryItem) {

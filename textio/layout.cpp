@@ -51,44 +51,17 @@ bool is_value_item(const Layout::Item& item) {
 // Appends the value as the value item edits it; throws when the value is not
 // of the item's kind.
 void append_value(std::string& out, const Layout::Item& item, const LayoutValue& value) {
-  const auto& v = value.get();
-  switch (item.kind) {
-    case Layout::Item::kInteger:
-      if (!std::holds_alternative<long long>(v)) {
-        throw std::invalid_argument("layout: I item given a value that is not an integer");
-      }
-      append_i(out, std::get<long long>(v), item.w);
-      break;
-    case Layout::Item::kFixed:
-    case Layout::Item::kExponent:
-      if (!std::holds_alternative<double>(v)) {
-        throw std::invalid_argument("layout: F or E item given a value that is not a real");
-      }
-      if (item.kind == Layout::Item::kFixed) {
-        append_f(out, std::get<double>(v), item.w, item.d);
-      } else {
-        append_e(out, std::get<double>(v), item.w, item.d);
-      }
-      break;
-    default: {  // kText_A
-      if (!std::holds_alternative<std::string_view>(v)) {
-        throw std::invalid_argument("layout: A item given a value that is not a text");
-      }
-      const std::string_view text = std::get<std::string_view>(v);
-      if (item.w == 0) {
-        out.append(text);
-      } else {
-        const auto width = static_cast<std::size_t>(item.w);
-        if (text.size() >= width) {
-          out.append(text.substr(0, width));
-        } else {
-          out.append(width - text.size(), ' ');
-          out.append(text);
-        }
-      }
-      break;
+  if (item.kind == Layout::Item::kText_A && item.w == 0) {
+    const auto& v = value.get();
+    if (!std::holds_alternative<std::string_view>(v)) {
+      throw std::invalid_argument("layout: A item given a value that is not a text");
     }
+    out.append(std::get<std::string_view>(v));
+    return;
   }
+  const std::size_t at = out.size();
+  out.resize(at + static_cast<std::size_t>(item.w));
+  put_value(out.data() + at, item, value);
 }
 
 // The write position over the items: `column` is where the next item writes
@@ -122,6 +95,37 @@ struct LineCursor {
 };
 
 }  // namespace
+
+void put_value(char* field, const Layout::Item& item, const LayoutValue& value) {
+  const auto& v = value.get();
+  switch (item.kind) {
+    case Layout::Item::kInteger:
+      if (!std::holds_alternative<long long>(v)) {
+        throw std::invalid_argument("layout: I item given a value that is not an integer");
+      }
+      put_i(field, std::get<long long>(v), item.w);
+      break;
+    case Layout::Item::kFixed:
+    case Layout::Item::kExponent:
+      if (!std::holds_alternative<double>(v)) {
+        throw std::invalid_argument("layout: F or E item given a value that is not a real");
+      }
+      if (item.kind == Layout::Item::kFixed) {
+        put_f(field, std::get<double>(v), item.w, item.d);
+      } else {
+        put_e(field, std::get<double>(v), item.w, item.d);
+      }
+      break;
+    case Layout::Item::kText_A:
+      if (!std::holds_alternative<std::string_view>(v)) {
+        throw std::invalid_argument("layout: A item given a value that is not a text");
+      }
+      put_a(field, std::get<std::string_view>(v), item.w);
+      break;
+    default:
+      throw std::invalid_argument("layout: a value given to an item that takes none");
+  }
+}
 
 Layout::Layout(std::string_view items) {
   std::size_t pos = 0;
@@ -263,6 +267,10 @@ void Layout::parse_list(std::string_view text, std::size_t& pos, bool top_level,
 }
 
 void Layout::apply(std::string& out, std::initializer_list<LayoutValue> values) const {
+  apply(out, std::span<const LayoutValue>(values.begin(), values.size()));
+}
+
+void Layout::apply(std::string& out, std::span<const LayoutValue> values) const {
   if (values.size() <= steps_.size()) {
     // No value left over for a second pass: the planned pass.
     std::size_t k = 0;
@@ -276,8 +284,8 @@ void Layout::apply(std::string& out, std::initializer_list<LayoutValue> values) 
     out.push_back('\n');
     return;
   }
-  const LayoutValue* next = values.begin();
-  const LayoutValue* const end = values.end();
+  const LayoutValue* next = values.data();
+  const LayoutValue* const end = values.data() + values.size();
   LineCursor at;
   std::size_t i = 0;
   for (;;) {
@@ -298,6 +306,21 @@ void Layout::apply(std::string& out, std::initializer_list<LayoutValue> values) 
     at.written = at.column;
   }
   out.push_back('\n');
+}
+
+Layout::BlankPass Layout::blank_pass() const {
+  BlankPass pass;
+  for (const ValueStep& step : steps_) {
+    const Item& item = items_[step.item];
+    if (item.w <= 0) throw std::invalid_argument("layout: a value item of no fixed width");
+    pass.text.append(step.before);
+    pass.text.append(step.blanks, ' ');
+    pass.fields.push_back(Field{pass.text.size(), item});
+    pass.text.append(static_cast<std::size_t>(item.w), ' ');
+  }
+  pass.text.append(after_last_);
+  pass.text.push_back('\n');
+  return pass;
 }
 
 std::string Layout::apply(std::initializer_list<LayoutValue> values) const {

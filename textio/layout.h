@@ -12,6 +12,7 @@
 
 #include <cstddef>
 #include <initializer_list>
+#include <span>
 #include <string>
 #include <string_view>
 #include <variant>
@@ -43,6 +44,7 @@ class Layout {
   // The lines produced, each ended by '\n', appended to out. Output stops at the
   // first value item for which no value is left.
   void apply(std::string& out, std::initializer_list<LayoutValue> values) const;
+  void apply(std::string& out, std::span<const LayoutValue> values) const;
   std::string apply(std::initializer_list<LayoutValue> values) const;
 
   // Applied into a text variable of the given length: the first line, padded
@@ -55,6 +57,21 @@ class Layout {
     int d = 0;
     std::string text;
   };
+
+  // One pass over the items with a value for every value item, each value
+  // field left blank, and where each field begins in that text. Only for a
+  // layout whose every value item has a width of its own (Iw, Fw.d, Ew.d, Aw
+  // with w > 0): the lines then have the same length and the fields the same
+  // columns whatever the values. Throws std::invalid_argument otherwise.
+  struct Field {
+    std::size_t column = 0;
+    Item item;
+  };
+  struct BlankPass {
+    std::string text;
+    std::vector<Field> fields;
+  };
+  BlankPass blank_pass() const;
 
  private:
   void parse_list(std::string_view text, std::size_t& pos, bool top_level, char close);
@@ -78,6 +95,11 @@ class Layout {
   std::size_t reversion_ = 0;
   bool reversion_has_values_ = false;
 };
+
+// The value edited as the value item `item` does, in its item.w columns at
+// `field` (an A item of no width writes nothing here). Throws
+// std::invalid_argument when the value is not of the item's kind.
+void put_value(char* field, const Layout::Item& item, const LayoutValue& value);
 
 // Free-format output of text items: one blank, then every item in full. The
 // line end is not part of the returned text (TextFile::write_free adds it).
