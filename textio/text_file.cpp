@@ -2,8 +2,10 @@
 
 #include "textio/text_file.h"
 
+#include <sys/uio.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <string>
@@ -18,8 +20,31 @@ namespace kormal {
 namespace {
 
 // A run of 200 000 elements writes millions of fields: collect them and hand
-// them to the C library in large blocks.
+// them to the system in large blocks.
 constexpr std::size_t kFlushSize = 64 * 1024;
+
+// Writes `first` then `second` to fd, in one call where the system takes it
+// all; false on a failed write.
+bool write_all(int fd, std::string_view first, std::string_view second) {
+  while (!first.empty() || !second.empty()) {
+    iovec pieces[2];
+    int count = 0;
+    for (const std::string_view piece : {first, second}) {
+      if (piece.empty()) continue;
+      pieces[count].iov_base = const_cast<char*>(piece.data());
+      pieces[count].iov_len = piece.size();
+      ++count;
+    }
+    const ssize_t n = ::writev(fd, pieces, count);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    auto done = static_cast<std::size_t>(n);
+    const std::size_t from_first = std::min(done, first.size());
+    first.remove_prefix(from_first);
+    second.remove_prefix(done - from_first);
+  }
+  return true;
+}
 
 }  // namespace
 
@@ -89,10 +114,19 @@ TextFile TextFile::console() { return TextFile(stdout, "konsola", false); }
 
 TextFile TextFile::standard_error() { return TextFile(stderr, "stderr", false); }
 
-void TextFile::write_out(std::string_view bytes) {
-  if (bytes.empty()) return;
-  if (std::fwrite(bytes.data(), 1, bytes.size(), file_) != bytes.size()) {
-    throw FileError("blad zapisu pliku " + path_);
+void TextFile::write_out(std::string_view bytes, std::string_view more) {
+  if (bytes.empty() && more.empty()) return;
+  if (owned_) {
+    // The stream of a file of its own is never written through, so its
+    // descriptor takes the bytes directly: each block in one call, never
+    // split at the stream's buffer size.
+    if (!write_all(::fileno(file_), bytes, more)) throw FileError("blad zapisu pliku " + path_);
+    return;
+  }
+  for (const std::string_view piece : {bytes, more}) {
+    if (!piece.empty() && std::fwrite(piece.data(), 1, piece.size(), file_) != piece.size()) {
+      throw FileError("blad zapisu pliku " + path_);
+    }
   }
 }
 
@@ -106,10 +140,10 @@ void TextFile::write_line(std::string_view line) {
 void TextFile::write_text(std::string_view text) {
   if (file_ == nullptr) throw FileError("zapis do zamknietego pliku " + path_);
   if (owned_ && text.size() >= kFlushSize) {
-    // A large text (a run of node blocks) goes out as it is, after what the
-    // buffer holds, instead of being copied into the buffer first.
-    flush();
-    write_out(text);
+    // A large text (a run of node blocks) goes out as it is, with what the
+    // buffer holds before it, instead of being copied into the buffer first.
+    write_out(buffer_, text);
+    buffer_.clear();
     return;
   }
   buffer_.append(text);

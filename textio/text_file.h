@@ -47,7 +47,7 @@ class TextFile {
 
  private:
   TextFile(std::FILE* file, std::string path, bool owned);
-  void write_out(std::string_view bytes);
+  void write_out(std::string_view bytes, std::string_view more = {});
 
   std::FILE* file_ = nullptr;
   std::string path_;
