@@ -108,7 +108,7 @@ class Makers {
 void make_in_order(std::size_t count, unsigned threads, std::size_t ahead,
                    const std::function<void(std::size_t)>& make, const std::function<void(std::size_t)>& take) {
   ahead = std::max<std::size_t>(ahead, 1);
-  if (threads <= 1 || count <= 1 || ahead == 1) {
+  if (threads == 0 || count <= 1 || ahead == 1) {
     for (std::size_t i = 0; i < count; ++i) {
       make(i);
       take(i);

@@ -9,7 +9,9 @@
 #include <utility>
 #include <vector>
 
+#include "base/large_buffer.h"
 #include "textio/layout.h"
+#include "textio/line_template.h"
 #include "textio/text_file.h"
 #include "report/amplitude_table.h"
 #include "report/orbit_records.h"
@@ -33,10 +35,23 @@ struct ListedOrbit {
   std::string records;
 };
 
-// The results of a run of nodes: their report blocks and the orbits of the
-// listed nodes among them.
+// The report blocks as templates of their fixed length, made once from their
+// layouts.
+const LineTemplate& node_block() {
+  static const LineTemplate block(node_block_layout());
+  return block;
+}
+const LineTemplate& fixed_node_block() {
+  static const LineTemplate block(fixed_node_block_layout());
+  return block;
+}
+
+// The results of a run of nodes: their report blocks, formatted in place in
+// storage of room for the longest blocks, and the orbits of the listed nodes
+// among them.
 struct NodeChunk {
-  std::string report;
+  char* report = nullptr;
+  std::size_t size = 0;
   std::vector<ListedOrbit> listed;
 };
 
@@ -44,20 +59,20 @@ struct NodeChunk {
 // el. `listed` holds (node, position in the list) sorted by node.
 void format_nodes(const ResultsInput& in, const std::vector<std::pair<int, int>>& listed, int first, int last,
                   Array2<double>& el, NodeChunk& chunk) {
-  chunk.report.clear();
   chunk.listed.clear();
+  char* at = chunk.report;
   auto next_listed = std::lower_bound(listed.begin(), listed.end(), std::pair<int, int>(first, 0));
   for (int i = first; i <= last; ++i) {
     const OrbitCoefficients k = node_orbit_coefficients(in.amp, i);
     if (is_fixed_node(k)) {
-      append_fixed_node_block(chunk.report, i);
+      at = fixed_node_block().put(at, {i});
       el(i, 1) = 0.0;
       el(i, 2) = 0.0;
       el(i, 3) = 0.0;
       continue;
     }
     const Ellipse e = ellipse(k);
-    append_node_block(chunk.report, i, k, e);
+    at = node_block().put(at, {i, e.ael, e.bel, e.gel, e.cel, e.xa, e.ya, k.a, k.b, k.c, k.d, e.faza});
     el(i, 1) = e.ael;
     el(i, 2) = e.bel;
     el(i, 3) = e.gel;
@@ -67,17 +82,18 @@ void format_nodes(const ResultsInput& in, const std::vector<std::pair<int, int>>
       orbit.first = static_cast<std::size_t>(next_listed - listed.begin());
       while (next_listed != listed.end() && next_listed->first == i) ++next_listed;
       orbit.end = static_cast<std::size_t>(next_listed - listed.begin());
-      orbit.report_end = chunk.report.size();
+      orbit.report_end = static_cast<std::size_t>(at - chunk.report);
       append_orbit_records(orbit.records, k, OrbitCoefficients{}, in.omega);
     }
   }
+  chunk.size = static_cast<std::size_t>(at - chunk.report);
 }
 
 // Writes a formatted run of nodes: the report up to a listed node goes out
 // before its orbit files, so that a failing orbit file leaves a report that
 // ends with the node it belongs to.
 void write_chunk(const NodeChunk& chunk, ResultFiles& files, const std::vector<std::pair<int, int>>& listed) {
-  const std::string_view report = chunk.report;
+  const std::string_view report(chunk.report, chunk.size);
   std::size_t written = 0;
   for (const ListedOrbit& orbit : chunk.listed) {
     files.report.write_text(report.substr(written, orbit.report_end - written));
@@ -91,7 +107,7 @@ void write_chunk(const NodeChunk& chunk, ResultFiles& files, const std::vector<s
 
 }  // namespace
 
-void append_node_block(std::string& out, int node, const OrbitCoefficients& k, const Ellipse& e) {
+const Layout& node_block_layout() {
   static const Layout block(
       "/,5X,24('*'),1X,'NUMER WEZLA = ',I3,1X,25('*'),"
       "/,5X,'POLOS DUZA ELIPSY AEL=',E10.4,3X,'POLOS MALA ELIPSY BEL=',E10.4,"
@@ -99,12 +115,27 @@ void append_node_block(std::string& out, int node, const OrbitCoefficients& k, c
       "/,5X,'WSPOLRZEDNE OSI DUZEJ XA=',E10.4,3X,'YA=',E10.4,"
       "/,5X,'A=',E10.4,3X,'B=',E10.4,3X,'C=',E10.4,3X,'D=',E10.4,"
       "/,5X,'FAZA(tau=0)=',F7.2");
-  block.apply(out, {node, e.ael, e.bel, e.gel, e.cel, e.xa, e.ya, k.a, k.b, k.c, k.d, e.faza});
+  return block;
 }
 
-void append_fixed_node_block(std::string& out, int node) {
+const Layout& fixed_node_block_layout() {
   static const Layout block("/,5X,20('*'),'NUMER WEZLA = ',I3,2X,20('*'),/,5X,'WEZEL UNIERUCHOMIONY'");
-  block.apply(out, {node});
+  return block;
+}
+
+void append_node_block(std::string& out, int node, const OrbitCoefficients& k, const Ellipse& e) {
+  node_block_layout().apply(out, {node, e.ael, e.bel, e.gel, e.cel, e.xa, e.ya, k.a, k.b, k.c, k.d, e.faza});
+}
+
+void append_fixed_node_block(std::string& out, int node) { fixed_node_block_layout().apply(out, {node}); }
+
+unsigned formatting_threads() { return std::max(core_count(), 2u) - 1; }
+
+int nodes_per_chunk(int nnode, unsigned threads) {
+  constexpr int kFewest = 256;
+  constexpr int kMost = 3072;
+  const int share = nnode / static_cast<int>(4 * std::max(threads, 1u));
+  return std::clamp(share, kFewest, kMost);
 }
 
 void write_node_report(const ResultsInput& in, Array2<double>& el, ResultFiles& files,
@@ -120,10 +151,16 @@ void write_node_report(const ResultsInput& in, Array2<double>& el, ResultFiles& 
   for (int j = 1; j <= in.ntra; ++j) listed.emplace_back(in.nwtra(j), j);
   std::sort(listed.begin(), listed.end());
 
-  const int per_chunk = std::max(threads.nodes_per_chunk, 1);
+  const int per_chunk =
+      threads.nodes_per_chunk > 0 ? threads.nodes_per_chunk : nodes_per_chunk(nnode, threads.threads);
   const std::size_t chunks = nnode > 0 ? static_cast<std::size_t>((nnode - 1) / per_chunk + 1) : 0;
-  const std::size_t ahead = 2 * static_cast<std::size_t>(std::max(threads.threads, 1u)) + 2;
+  const std::size_t ahead = static_cast<std::size_t>(std::max(threads.threads, 1u)) + 2;
   std::vector<NodeChunk> slots(std::min(ahead, std::max<std::size_t>(chunks, 1)));
+  // Room for a run of the longest blocks in every slot, in one block of storage.
+  const std::size_t room = static_cast<std::size_t>(std::min(per_chunk, std::max(nnode, 1))) *
+                           std::max(node_block().size(), fixed_node_block().size());
+  LargeBuffer<char> storage(room * slots.size(), '\0');
+  for (std::size_t s = 0; s < slots.size(); ++s) slots[s].report = storage.data() + s * room;
   make_in_order(
       chunks, threads.threads, slots.size(),
       [&](std::size_t c) {

@@ -6,6 +6,7 @@
 
 #include "base/arrays.h"
 #include "base/ordered_work.h"
+#include "textio/layout.h"
 #include "report/ellipse.h"
 #include "report/result_files.h"
 
@@ -21,12 +22,22 @@ struct ResultsInput {
   const Array2<int>& nl;       // journal and housing node of every bearing
 };
 
+// The threads that format node blocks while the calling thread writes them:
+// one core is left to the writing, at least one thread formats.
+unsigned formatting_threads();
+
+// The nodes of a run formatted and written at once for `threads` formatting
+// threads: long runs, about a megabyte of text, so that the report goes out
+// in few large writes, yet several runs for each thread in a small model.
+int nodes_per_chunk(int nnode, unsigned threads);
+
 // How the node blocks are shared among threads: runs of nodes_per_chunk nodes
-// are formatted on `threads` threads while the finished ones are written in
-// node order. Every choice writes the same bytes.
+// (0: chosen by nodes_per_chunk()) are formatted on `threads` threads of their
+// own (0: on the calling thread between the writes) while the calling thread
+// writes the finished ones in node order. Every choice writes the same bytes.
 struct ResultsThreads {
-  unsigned threads = core_count();
-  int nodes_per_chunk = 1024;
+  unsigned threads = formatting_threads();
+  int nodes_per_chunk = 0;
 };
 
 // Fills el (nnode x 3: AEL, BEL, GEL) and writes the report's node blocks, the
@@ -34,8 +45,13 @@ struct ResultsThreads {
 void write_node_report(const ResultsInput& in, Array2<double>& el, ResultFiles& files,
                        const ResultsThreads& threads = {});
 
-// The report block of a node that moves (7 lines) and of a fixed node
-// (3 lines), each beginning with its empty line, appended to out.
+// The layouts of the report block of a node that moves (7 lines) and of a
+// fixed node (3 lines), each beginning with its empty line; every field has a
+// fixed width, so each block has a fixed length.
+const Layout& node_block_layout();
+const Layout& fixed_node_block_layout();
+
+// Those blocks appended to out.
 void append_node_block(std::string& out, int node, const OrbitCoefficients& k, const Ellipse& e);
 void append_fixed_node_block(std::string& out, int node);
 

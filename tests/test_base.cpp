@@ -9,6 +9,7 @@
 #include <cmath>
 #include <cstdint>
 #include <mutex>
+#include <set>
 #include <stdexcept>
 #include <thread>
 #include <utility>
@@ -54,6 +55,26 @@ TEST(MakeInOrder, TakesEveryItemInOrder) {
       EXPECT_EQ(made[i].load(), 1);
     }
     EXPECT_FALSE(too_far.load());
+  }
+}
+
+// Items are made on threads of their own whenever there is one, so that even
+// a single one overlaps the making with the taking; with none, on the caller's.
+TEST(MakeInOrder, MakesOnThreadsOfTheirOwn) {
+  for (const unsigned threads : {0u, 1u, 3u}) {
+    SCOPED_TRACE(::testing::Message() << threads << " threads");
+    std::mutex mutex;
+    std::set<std::thread::id> makers;
+    make_in_order(
+        20, threads, 4,
+        [&](std::size_t) {
+          const std::lock_guard lock(mutex);
+          makers.insert(std::this_thread::get_id());
+        },
+        [](std::size_t) {});
+    const bool on_caller = makers.count(std::this_thread::get_id()) > 0;
+    EXPECT_EQ(on_caller, threads == 0);
+    EXPECT_LE(makers.size(), std::max(threads, 1u));
   }
 }
 

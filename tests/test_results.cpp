@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <cstdint>
 #include <fstream>
+#include <limits>
 #include <map>
 #include <sstream>
 #include <string>
@@ -19,6 +20,8 @@
 #include "textio/free_format.h"
 #include "report/result_files.h"
 #include "textio/text_file.h"
+#include "textio/line_template.h"
+#include "base/errors.h"
 #include "report/amplitude_table.h"
 #include "report/ellipse.h"
 #include "report/orbit_records.h"
@@ -344,16 +347,19 @@ Model spread_model(int nnode) {
 TEST_F(ResultsPass, SameBytesOnAnyNumberOfThreads) {
   Model m = spread_model(301);
   // Unsorted, a node at rest, one with |x| = 0, one beyond the model, the last node.
-  m.nwtra = {300, 2, 26, 150, 999, 1, 301, 34};
+  // Nodes 28 and 29 end and begin runs of 7 nodes.
+  m.nwtra = {300, 2, 26, 150, 999, 1, 301, 34, 28, 29};
   // A node shared by two bearings, a housing outside the model.
   m.bearings = {{1, 5}, {5, 40}, {26, 41}, {100, 0}, {301, 299}};
   m.omega = 314.0;
-  run(m, ResultsThreads{1, 1 << 20}, "one");
+  run(m, ResultsThreads{0, 1 << 20}, "one");
   const Array2<double> el_one = el_;
   const auto one = files_in(dir_ / "one");
-  ASSERT_EQ(one.size(), 2u + 8u + 5u);
+  ASSERT_EQ(one.size(), 2u + 10u + 5u);
 
-  const ResultsThreads splits[] = {{4, 1}, {3, 7}, {8, 64}, {2, 301}, {1, 5}};
+  // No thread of their own, one (a two-core machine), several; runs of one
+  // node, of a few, of the whole model, and of the length chosen by default.
+  const ResultsThreads splits[] = {{4, 1}, {3, 7}, {8, 64}, {2, 301}, {1, 5}, {0, 7}, {1, 0}, {7, 0}};
   for (const ResultsThreads& split : splits) {
     const std::string sub = "t" + std::to_string(split.threads) + "_" + std::to_string(split.nodes_per_chunk);
     SCOPED_TRACE(sub);
@@ -362,6 +368,80 @@ TEST_F(ResultsPass, SameBytesOnAnyNumberOfThreads) {
     for (int i = 1; i <= 301; ++i) {
       for (int c = 1; c <= 3; ++c) ASSERT_EQ(el_(i, c), el_one(i, c)) << "node " << i;
     }
+  }
+}
+
+// An orbit file that cannot be written stops the pass with the report ending
+// with the block of its node, however the nodes are shared among threads.
+TEST_F(ResultsPass, FailingOrbitFileLeavesTheReportEndingWithItsNode) {
+  Model m = spread_model(301);
+  m.nwtra = {150};
+  run(m, ResultsThreads{0, 1 << 20}, "whole");
+  const std::size_t next_block = report_.find("\n     ************************ NUMER WEZLA = 151");
+  ASSERT_NE(next_block, std::string::npos);
+  const std::string expected = report_.substr(0, next_block);
+
+  const int nnode = 301;
+  Array1<double> amp(nnode * 4);
+  for (int i = 1; i <= nnode * 4; ++i) amp(i) = m.amp[static_cast<std::size_t>(i - 1)];
+  Array1<int> nwtra(1, 150);
+  Array2<int> nl(1, 2);
+  for (const ResultsThreads split : {ResultsThreads{0, 7}, ResultsThreads{3, 7}, ResultsThreads{1, 0}}) {
+    SCOPED_TRACE(::testing::Message() << split.threads << " threads, runs of " << split.nodes_per_chunk);
+    ResultFiles files;
+    files.job_name = "case01  ";
+    files.report = TextFile::start_fresh(path("case01.tra").string());
+    files.amplitudes = TextFile::start_fresh(path("case01.amp").string());
+    fs::remove_all(path("case01.150"));
+    files.node_orbits.push_back(start_result_file(path("case01.150").string(), false));
+    // A directory in the orbit file's place: the file cannot be opened again.
+    fs::remove(path("case01.150"));
+    fs::create_directory(path("case01.150"));
+    Array2<double> el(nnode, 3);
+    EXPECT_THROW(write_node_report(ResultsInput{amp, m.omega, nnode * 4, 1, nwtra, 0, nl}, el, files, split),
+                 FileError);
+    files.report.close();
+    const std::string written = read_file(path("case01.tra"));
+    EXPECT_EQ(written.size(), expected.size());
+    EXPECT_TRUE(written == expected);
+    EXPECT_TRUE(fs::is_directory(path("case01.150")));
+  }
+}
+
+// The templates of the report blocks write what their layouts write, for
+// values that round up a decade, overflow their fields or are not finite,
+// and for node numbers beyond the three columns of the field.
+TEST(NodeBlocks, TemplatesWriteWhatTheLayoutsWrite) {
+  const LineTemplate moving(node_block_layout());
+  const LineTemplate fixed(fixed_node_block_layout());
+  const double inf = std::numeric_limits<double>::infinity();
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  struct Values {
+    int node;
+    OrbitCoefficients k;
+    Ellipse e;
+  };
+  const Values table[] = {
+      {1, {0.0, 0.0, 0.0, 0.0}, {0.0, 0.0, 0.0, 0.0, 0.0, 0.0, 0.0}},
+      {7, {1.755e-5, 9.589e-6, -4.161e-6, 9.093e-6}, {2.0017e-5, 9.967e-6, 2.694, 1.736e-5, 1.999e-5, 9.408e-7, 316.52}},
+      {999, {-0.99996e-3, -1.0, -0.0, 9.99996e99}, {0.99995, 9.9996e-5, -179.996, -1e-120, 1e300, -5e-324, -0.004}},
+      {1000, {inf, -inf, nan, 1.0}, {nan, inf, 10000.0, -inf, nan, 0.0, -999.995}},
+      {-12, {1e-300, -1e-300, 1e-99, -1e-100}, {99.996, -99.996, 359.999, 1e99, -1e99, 1e-99, 9999.99}},
+  };
+  for (const Values& v : table) {
+    SCOPED_TRACE(::testing::Message() << "node " << v.node);
+    std::string expected;
+    append_node_block(expected, v.node, v.k, v.e);
+    std::string filled(moving.size(), '#');
+    moving.put(filled.data(), {v.node, v.e.ael, v.e.bel, v.e.gel, v.e.cel, v.e.xa, v.e.ya, v.k.a, v.k.b, v.k.c,
+                               v.k.d, v.e.faza});
+    EXPECT_EQ(filled, expected);
+
+    expected.clear();
+    append_fixed_node_block(expected, v.node);
+    filled.assign(fixed.size(), '#');
+    fixed.put(filled.data(), {v.node});
+    EXPECT_EQ(filled, expected);
   }
 }
 
