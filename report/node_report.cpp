@@ -154,7 +154,10 @@ void write_node_report(const ResultsInput& in, Array2<double>& el, ResultFiles& 
   const int per_chunk =
       threads.nodes_per_chunk > 0 ? threads.nodes_per_chunk : nodes_per_chunk(nnode, threads.threads);
   const std::size_t chunks = nnode > 0 ? static_cast<std::size_t>((nnode - 1) / per_chunk + 1) : 0;
-  const std::size_t ahead = static_cast<std::size_t>(std::max(threads.threads, 1u)) + 2;
+  // Two runs for every formatting thread beyond the one being written: a
+  // thread that finishes a run finds a free slot while the writer is still in
+  // a long write (fewer slots measure slower).
+  const std::size_t ahead = 2 * static_cast<std::size_t>(std::max(threads.threads, 1u)) + 2;
   std::vector<NodeChunk> slots(std::min(ahead, std::max<std::size_t>(chunks, 1)));
   // Room for a run of the longest blocks in every slot, in one block of storage.
   const std::size_t room = static_cast<std::size_t>(std::min(per_chunk, std::max(nnode, 1))) *
