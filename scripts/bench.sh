@@ -3,7 +3,8 @@
 # them: the band solver against LAPACK's zgbsv, the removal of fixed degrees of
 # freedom, whole runs of the program on generated cases of 10 000 to 1 000 000
 # shaft elements against this machine's lower bound of the same work (time and
-# peak memory), and a speed sweep on one thread and on every core. LAPACK,
+# peak memory), the results pass alone at 200 000 and 1 000 000 elements
+# (`bash scripts/bench.sh results` measures only that), and a speed sweep on one thread and on every core. LAPACK,
 # Google Benchmark and GNU time are needed for the benchmarks only, never by
 # the program. `bash scripts/bench.sh runs` skips the solver and removal
 # benchmarks and measures the whole runs and the sweep only; `bash
@@ -28,7 +29,7 @@ fi
 cmake -S . -B build-bench -DCMAKE_BUILD_TYPE=Release -DKORMAL_BENCH=ON -DKORMAL_TESTS=OFF \
   -DKORMAL_TOOLS=ON >/dev/null
 cmake --build build-bench -j"$(nproc)" --target kormalw kormalw-sweep kormal-gencase kormal-bound \
-  bench_cband bench_boundary bench_run bench_modal bench_sweep_grid
+  bench_cband bench_boundary bench_run bench_results bench_modal bench_sweep_grid
 
 modal_benchmark() {
   echo "== the first 10 modes by shift-invert Arnoldi, dense against Arnoldi"
@@ -40,6 +41,16 @@ if [ "${1:-}" = modal ]; then
   modal_benchmark
   exit 0
 fi
+results_benchmark() {
+  echo "== the results pass alone (10 repetitions)"
+  echo "load average before: $(cut -d' ' -f1-3 /proc/loadavg)"
+  build-bench/bench/bench_results 2>&1 | grep -E 'Benchmark|median|mean'
+  echo "load average after: $(cut -d' ' -f1-3 /proc/loadavg)"
+}
+if [ "${1:-}" = results ]; then
+  results_benchmark
+  exit 0
+fi
 
 if [ "${1:-}" != runs ] && [ "${1:-}" != sweep ]; then
 echo "== band solver against zgbsv (median of 5)"
@@ -49,6 +60,7 @@ echo "== removal and restoration of fixed degrees of freedom, n = 400 000"
 build-bench/bench/bench_boundary 2>&1 | grep -E 'Benchmark|BM_'
 echo "== whole runs"
 build-bench/bench/bench_run 2>&1 | grep -E 'Benchmark|BM_'
+results_benchmark
 fi
 
 exe="$(pwd)/build-bench/kormalw"
