@@ -1,7 +1,7 @@
 // The results pass alone (the report's node blocks, the orbit files and the
 // amplitude table, up to the report's close) on generated cases of 200 000
-// and 1 000 000 shaft elements, solved once beforehand. Each iteration starts
-// the result files fresh, as a run does, over those of the previous one.
+// and 1 000 000 shaft elements, solved once beforehand. Each pass starts the
+// result files fresh, as a run does, over those of the previous one.
 
 #include <benchmark/benchmark.h>
 
@@ -92,7 +92,12 @@ void BM_ResultsPass(benchmark::State& state) {
   state.counters["report_MB"] = static_cast<double>(bytes) / 1e6;
   state.SetBytesProcessed(static_cast<std::int64_t>(bytes) * state.iterations());
 }
-BENCHMARK(BM_ResultsPass)->Arg(200000)->Arg(1000000)->Unit(benchmark::kMillisecond)->Repetitions(10)
+// One pass a repetition: a run writes its report once, and hundreds of passes
+// in a row would leave gigabytes of the system's file cache to be written
+// back, which slows the writes of every later pass.
+BENCHMARK(BM_ResultsPass)->Arg(200000)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(10)
+    ->ReportAggregatesOnly(true)->UseRealTime();
+BENCHMARK(BM_ResultsPass)->Arg(1000000)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(5)
     ->ReportAggregatesOnly(true)->UseRealTime();
 
 }  // namespace

@@ -31,21 +31,27 @@ cmake -S . -B build-bench -DCMAKE_BUILD_TYPE=Release -DKORMAL_BENCH=ON -DKORMAL_
 cmake --build build-bench -j"$(nproc)" --target kormalw kormalw-sweep kormal-gencase kormal-bound \
   bench_cband bench_boundary bench_run bench_results bench_modal bench_sweep_grid
 
-modal_benchmark() {
-  echo "== the first 10 modes by shift-invert Arnoldi, dense against Arnoldi"
+# A titled benchmark between the load averages before and after it:
+# loaded_benchmark TITLE PATTERN COMMAND... prints the lines of the command's
+# output that match PATTERN.
+loaded_benchmark() {
+  local title="$1" pattern="$2"
+  shift 2
+  echo "== $title"
   echo "load average before: $(cut -d' ' -f1-3 /proc/loadavg)"
-  build-bench/bench/bench_modal 2>&1 | grep -E 'Benchmark|BM_|ratio|memory'
+  "$@" 2>&1 | grep -E "$pattern"
   echo "load average after: $(cut -d' ' -f1-3 /proc/loadavg)"
+}
+modal_benchmark() {
+  loaded_benchmark "the first 10 modes by shift-invert Arnoldi, dense against Arnoldi" \
+    'Benchmark|BM_|ratio|memory' build-bench/bench/bench_modal
 }
 if [ "${1:-}" = modal ]; then
   modal_benchmark
   exit 0
 fi
 results_benchmark() {
-  echo "== the results pass alone (10 repetitions)"
-  echo "load average before: $(cut -d' ' -f1-3 /proc/loadavg)"
-  build-bench/bench/bench_results 2>&1 | grep -E 'Benchmark|median|mean'
-  echo "load average after: $(cut -d' ' -f1-3 /proc/loadavg)"
+  loaded_benchmark "the results pass alone (10 passes at 200 000 elements, 5 at 1 000 000)" 'Benchmark|median|mean|min' build-bench/bench/bench_results
 }
 if [ "${1:-}" = results ]; then
   results_benchmark
