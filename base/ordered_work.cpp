@@ -25,25 +25,22 @@ class OrderedItems {
     for (;;) {
       room_.wait(lock, [this] { return stop_ || next_ >= count_ || next_ < taken_ + ahead_; });
       if (stop_ || next_ >= count_) return;
-      const std::size_t i = next_++;
-      lock.unlock();
-      std::exception_ptr failure;
-      try {
-        make_(i);
-      } catch (...) {
-        failure = std::current_exception();
-      }
-      lock.lock();
-      done_[i % ahead_] = true;
-      failure_[i % ahead_] = failure;
-      ready_.notify_all();
+      make_next(lock);
     }
   }
 
-  // Waits for item i; returns its failure, if any.
+  // Waits for item i; returns its failure, if any. Rather than sit idle, the
+  // taker makes an unclaimed item meanwhile (item i itself, when no maker has
+  // claimed it yet).
   std::exception_ptr wait_for(std::size_t i) {
     std::unique_lock lock(mutex_);
-    ready_.wait(lock, [this, i] { return done_[i % ahead_]; });
+    while (!done_[i % ahead_]) {
+      if (!stop_ && next_ < count_ && next_ < taken_ + ahead_) {
+        make_next(lock);
+      } else {
+        ready_.wait(lock);
+      }
+    }
     return failure_[i % ahead_];
   }
 
@@ -63,6 +60,23 @@ class OrderedItems {
   }
 
  private:
+  // Claims the next item and makes it with the lock released; its slot is
+  // marked done, with the failure if any, under the lock again.
+  void make_next(std::unique_lock<std::mutex>& lock) {
+    const std::size_t i = next_++;
+    lock.unlock();
+    std::exception_ptr failure;
+    try {
+      make_(i);
+    } catch (...) {
+      failure = std::current_exception();
+    }
+    lock.lock();
+    done_[i % ahead_] = true;
+    failure_[i % ahead_] = failure;
+    ready_.notify_all();
+  }
+
   const std::size_t count_;
   const std::size_t ahead_;
   const std::function<void(std::size_t)>& make_;

@@ -11,11 +11,12 @@ namespace kormal {
 
 // Calls make(i) for i = 0 .. count-1 on `threads` threads of their own and
 // take(i) on the calling thread in the order of i, each as soon as make(i) is
-// done. At most `ahead` items are made beyond the last one
-// taken, so the caller may keep the items in `ahead` slots, item i in slot
-// i % ahead. With no thread of their own (or one item, or one slot) make and
-// take alternate on the calling thread; one thread of its own already
-// overlaps the making with the taking.
+// done; while the next item is not made yet, the calling thread makes an
+// item no thread has claimed rather than wait. At most `ahead` items are made
+// beyond the last one taken, so the caller may keep the items in `ahead`
+// slots, item i in slot i % ahead. With no thread of their own (or one item,
+// or one slot) make and take alternate on the calling thread; one thread of
+// its own already overlaps the making with the taking.
 //
 // An exception from make(i) is thrown from the call when item i is due; one
 // from take(i) is thrown at once. Either way every thread has stopped before

@@ -6,10 +6,11 @@
 #include <sys/mman.h>
 
 #include <atomic>
+#include <chrono>
 #include <cmath>
+#include <condition_variable>
 #include <cstdint>
 #include <mutex>
-#include <set>
 #include <stdexcept>
 #include <thread>
 #include <utility>
@@ -58,23 +59,33 @@ TEST(MakeInOrder, TakesEveryItemInOrder) {
   }
 }
 
-// Items are made on threads of their own whenever there is one, so that even
-// a single one overlaps the making with the taking; with none, on the caller's.
-TEST(MakeInOrder, MakesOnThreadsOfTheirOwn) {
+// With no thread of their own, every item is made on the calling thread; with
+// one or more, an item is made while the caller is taking another: take(0)
+// returns only once make(1) has begun, which the blocked caller cannot do.
+TEST(MakeInOrder, MakesWhileTheCallerTakes) {
   for (const unsigned threads : {0u, 1u, 3u}) {
     SCOPED_TRACE(::testing::Message() << threads << " threads");
     std::mutex mutex;
-    std::set<std::thread::id> makers;
+    std::condition_variable begun;
+    bool second_begun = false;
+    bool only_on_caller = true;
+    const std::thread::id caller = std::this_thread::get_id();
     make_in_order(
         20, threads, 4,
-        [&](std::size_t) {
+        [&](std::size_t i) {
           const std::lock_guard lock(mutex);
-          makers.insert(std::this_thread::get_id());
+          if (std::this_thread::get_id() != caller) only_on_caller = false;
+          if (i == 1) second_begun = true;
+          begun.notify_all();
         },
-        [](std::size_t) {});
-    const bool on_caller = makers.count(std::this_thread::get_id()) > 0;
-    EXPECT_EQ(on_caller, threads == 0);
-    EXPECT_LE(makers.size(), std::max(threads, 1u));
+        [&](std::size_t i) {
+          if (i != 0 || threads == 0) return;
+          std::unique_lock lock(mutex);
+          EXPECT_TRUE(begun.wait_for(lock, std::chrono::seconds(20), [&] { return second_begun; }));
+        });
+    if (threads == 0) {
+      EXPECT_TRUE(only_on_caller);
+    }
   }
 }
 
