@@ -19,6 +19,12 @@ class Array1 {
  public:
   Array1() = default;
   explicit Array1(int n, T init = T{}) : data_(static_cast<std::size_t>(n), init) {}
+  // n entries at `storage`, held by another owner (LargeBuffer::borrowed).
+  static Array1 borrowed(T* storage, int n) {
+    Array1 a;
+    a.data_ = LargeBuffer<T>::borrowed(storage, static_cast<std::size_t>(n));
+    return a;
+  }
 
   T& operator()(int i) {
     assert(i >= 1 && static_cast<std::size_t>(i) <= data_.size());
@@ -44,6 +50,14 @@ class Array2 {
   Array2(int rows, int cols, T init = T{})
       : rows_(rows), cols_(cols),
         data_(static_cast<std::size_t>(rows) * static_cast<std::size_t>(cols), init) {}
+  // rows x cols entries at `storage`, held by another owner.
+  static Array2 borrowed(T* storage, int rows, int cols) {
+    Array2 a;
+    a.rows_ = rows;
+    a.cols_ = cols;
+    a.data_ = LargeBuffer<T>::borrowed(storage, static_cast<std::size_t>(rows) * static_cast<std::size_t>(cols));
+    return a;
+  }
 
   T& operator()(int i, int j) {
     assert(i >= 1 && i <= rows_ && j >= 1 && j <= cols_);

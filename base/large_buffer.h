@@ -50,11 +50,22 @@ class LargeBuffer {
       std::uninitialized_fill_n(data_, n, init);
     }
   }
+  // n values at p, in memory that another owner holds and releases (a block
+  // shared by several tables); p stays valid as long as the buffer is used.
+  // A copy of such a buffer owns its memory.
+  static LargeBuffer borrowed(T* p, std::size_t n) {
+    LargeBuffer buffer;
+    buffer.data_ = n > 0 ? p : nullptr;
+    buffer.size_ = n;
+    buffer.owned_ = false;
+    return buffer;
+  }
   LargeBuffer(const LargeBuffer& other) : LargeBuffer(other.size_, T{}) {
     if (size_ > 0) std::memcpy(data_, other.data_, bytes());
   }
   LargeBuffer(LargeBuffer&& other) noexcept
-      : data_(std::exchange(other.data_, nullptr)), size_(std::exchange(other.size_, 0)) {}
+      : data_(std::exchange(other.data_, nullptr)), size_(std::exchange(other.size_, 0)),
+        owned_(std::exchange(other.owned_, true)) {}
   LargeBuffer& operator=(const LargeBuffer& other) {
     if (this != &other) *this = LargeBuffer(other);
     return *this;
@@ -64,6 +75,7 @@ class LargeBuffer {
       release();
       data_ = std::exchange(other.data_, nullptr);
       size_ = std::exchange(other.size_, 0);
+      owned_ = std::exchange(other.owned_, true);
     }
     return *this;
   }
@@ -84,7 +96,12 @@ class LargeBuffer {
     return std::all_of(bytes, bytes + sizeof(T), [](unsigned char b) { return b == 0; });
   }
   void release() noexcept {
-    if (data_ == nullptr) return;
+    if (data_ == nullptr || !owned_) {
+      data_ = nullptr;
+      size_ = 0;
+      owned_ = true;
+      return;
+    }
     if (bytes() >= kLargeBlock) {
       unmap_large_block(data_, bytes());
     } else {
@@ -96,6 +113,7 @@ class LargeBuffer {
 
   T* data_ = nullptr;
   std::size_t size_ = 0;
+  bool owned_ = true;
 };
 
 // An allocator for standard containers whose blocks of a megabyte and more

@@ -3,10 +3,10 @@
 #include <sys/mman.h>
 
 #include <algorithm>
-#include <system_error>
 #include <utility>
 
 #include "base/large_buffer.h"
+#include "base/shared_work.h"
 
 namespace kormal {
 
@@ -51,13 +51,9 @@ void PageMemory::page_in_ahead(std::size_t bytes) {
   // soon finds its pages there.
   provision_ = std::make_unique<PageProvision>(static_cast<char*>(data_) + provided_, bytes - provided_,
                                                kProvisionStep);
-  try {
-    for (unsigned i = 0; i < page_provision_threads(); ++i) {
-      pagers_.emplace_back([provision = provision_.get()] { provision->run(); });
-    }
-  } catch (const std::system_error&) {
-    // Fewer threads, or none: the caller's own writes fault the rest in.
-  }
+  // Fewer threads, or none, when the system refuses them: the caller's own
+  // writes fault the rest in.
+  pagers_ = start_together(page_provision_threads(), [provision = provision_.get()] { provision->run(); });
   provided_ = bytes;
 #endif
 }

@@ -3,6 +3,7 @@
 #include <sys/mman.h>
 
 #include <algorithm>
+#include <utility>
 
 #include "base/shared_work.h"
 
@@ -45,6 +46,39 @@ void provide_pages(void* p, std::size_t bytes) {
   (void)p;
   (void)bytes;
 #endif
+}
+
+PagesAhead& PagesAhead::operator=(PagesAhead&& other) noexcept {
+  if (this != &other) {
+    wait();
+    provision_ = std::move(other.provision_);
+    helpers_ = std::move(other.helpers_);
+  }
+  return *this;
+}
+
+void PagesAhead::start(void* p, std::size_t bytes, std::size_t step, unsigned threads) {
+  wait();
+#ifdef MADV_POPULATE_WRITE
+  if (bytes == 0 || step == 0) return;
+  provision_ = std::make_unique<PageProvision>(static_cast<char*>(p), bytes, step);
+  const std::size_t steps = (bytes + step - 1) / step;
+  // Fewer helpers, or none, when the system refuses them: what they leave
+  // comes when first written.
+  helpers_ = start_together(static_cast<unsigned>(std::min<std::size_t>(threads, steps)),
+                            [provision = provision_.get()] { provision->run(); });
+#else
+  (void)p;
+  (void)bytes;
+  (void)step;
+  (void)threads;
+#endif
+}
+
+void PagesAhead::wait() noexcept {
+  for (std::thread& t : helpers_) t.join();
+  helpers_.clear();
+  provision_.reset();
 }
 
 }  // namespace kormal

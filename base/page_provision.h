@@ -9,6 +9,7 @@
 
 #include <atomic>
 #include <cstddef>
+#include <memory>
 #include <thread>
 #include <vector>
 
@@ -43,5 +44,28 @@ class PageProvision {
 // and further threads take steps of it. Blocks under a few megabytes, and
 // any block where the system offers no such provision, are left alone.
 void provide_pages(void* p, std::size_t bytes);
+
+// The pages of a block provided on helper threads while the caller goes on,
+// writing into the block or not; the helpers are waited for by wait() or on
+// destruction, so the block must outlive this object. Where the system
+// refuses the threads or the provision, the pages come when first written.
+class PagesAhead {
+ public:
+  PagesAhead() = default;
+  PagesAhead(const PagesAhead&) = delete;
+  PagesAhead& operator=(const PagesAhead&) = delete;
+  PagesAhead(PagesAhead&& other) noexcept = default;
+  PagesAhead& operator=(PagesAhead&& other) noexcept;
+  ~PagesAhead() { wait(); }
+
+  // Starts up to `threads` helpers on [p, p + bytes) in steps of `step`
+  // bytes, front first; any provision started before is waited for first.
+  void start(void* p, std::size_t bytes, std::size_t step, unsigned threads);
+  void wait() noexcept;
+
+ private:
+  std::unique_ptr<PageProvision> provision_;
+  std::vector<std::thread> helpers_;
+};
 
 }  // namespace kormal

@@ -1,18 +1,39 @@
 #include "base/shared_work.h"
 
+#include <atomic>
+#include <memory>
 #include <system_error>
-#include <thread>
-#include <vector>
 
 namespace kormal {
 
-void share_work(unsigned threads, const std::function<void()>& work) {
-  std::vector<std::thread> helpers;
+std::vector<std::thread> start_together(unsigned threads, const std::function<void()>& work) {
+  const auto go = std::make_shared<std::atomic<bool>>(false);
+  std::vector<std::thread> started;
+  const auto release = [&go] {
+    go->store(true);
+    go->notify_all();
+  };
   try {
-    for (unsigned t = 1; t < threads; ++t) helpers.emplace_back(work);
+    started.reserve(threads);
+    for (unsigned t = 0; t < threads; ++t) {
+      started.emplace_back([go, work] {
+        go->wait(false);
+        work();
+      });
+    }
   } catch (const std::system_error&) {
-    // Fewer helpers: the calling thread takes the rest.
+    // Fewer threads.
+  } catch (...) {
+    release();
+    for (std::thread& t : started) t.join();
+    throw;
   }
+  release();
+  return started;
+}
+
+void share_work(unsigned threads, const std::function<void()>& work) {
+  std::vector<std::thread> helpers = start_together(threads > 1 ? threads - 1 : 0, work);
   work();
   for (std::thread& t : helpers) t.join();
 }

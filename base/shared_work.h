@@ -5,6 +5,8 @@
 // threads there are or which takes what.
 
 #include <functional>
+#include <thread>
+#include <vector>
 
 namespace kormal {
 
@@ -12,5 +14,12 @@ namespace kormal {
 // returns when all have returned. Threads the system refuses are done
 // without: the calling thread takes what they would have.
 void share_work(unsigned threads, const std::function<void()>& work);
+
+// Starts up to `threads` threads that run work(), all of them beginning once
+// the last is made; fewer when the system refuses some. Making a thread maps
+// its stack, which waits while another thread has the system provide pages
+// (both change the process's memory map), so helpers that began at once
+// would hold up the making of the next.
+std::vector<std::thread> start_together(unsigned threads, const std::function<void()>& work);
 
 }  // namespace kormal

@@ -4,6 +4,7 @@
 // given in the files; node tables are nrec x 2, column by column.
 
 #include "base/arrays.h"
+#include "base/table_block.h"
 
 namespace kormal {
 
@@ -40,8 +41,14 @@ struct RotorModel {
   // Nodes whose orbit goes to a node file.
   Array1<int> nwtra;
 
-  // Derives mdisk, mseal, nnode, ndof from the counts and creates every array.
+  // Derives mdisk, mseal, nnode, ndof from the counts and creates every array,
+  // zeroed, in one block whose pages helper threads provide while the
+  // tables are being filled.
   void allocate();
+
+  // The storage of the arrays that allocate() creates; a copy of the model
+  // holds copies of the arrays that own their storage.
+  TableBlock table_memory;
 };
 
 // Derived before the solution.

@@ -176,5 +176,42 @@ TEST(PageProvision, EveryPageProvidedContentsKept) {
   ::munmap(p, bytes);
 }
 
+// Pages provided on helper threads while the caller writes into the block:
+// after wait() every page is resident, and what the caller wrote, before the
+// provision and during it, is still there.
+TEST(PagesAhead, PagesProvidedWhileTheCallerWrites) {
+  constexpr std::size_t kPage = 4096;
+  const std::size_t bytes = 301 * kPage + 10;
+  char* p = static_cast<char*>(::mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0));
+  ASSERT_NE(p, MAP_FAILED);
+#ifdef MADV_POPULATE_WRITE
+  if (::madvise(p, kPage, MADV_POPULATE_WRITE) != 0) {
+    ::munmap(p, bytes);
+    GTEST_SKIP() << "the system provides no pages ahead";
+  }
+#else
+  ::munmap(p, bytes);
+  GTEST_SKIP() << "the system provides no pages ahead";
+#endif
+  p[kPage] = 'b';
+  {
+    PagesAhead pages;
+    pages.start(p, bytes, 7 * kPage, 3);
+    for (std::size_t i = 0; i < bytes; i += 3 * kPage) p[i] = static_cast<char>('a' + i / (3 * kPage) % 26);
+    pages.wait();
+    std::vector<unsigned char> resident((bytes + kPage - 1) / kPage);
+    ASSERT_EQ(::mincore(p, bytes, resident.data()), 0);
+    for (std::size_t i = 0; i < resident.size(); ++i) EXPECT_TRUE(resident[i] & 1) << "page " << i;
+    // Started again: the helpers are waited for when the object goes.
+    pages.start(p, bytes, kPage, 2);
+  }
+  for (std::size_t i = 0; i < bytes; i += 3 * kPage) {
+    EXPECT_EQ(p[i], static_cast<char>('a' + i / (3 * kPage) % 26)) << i;
+  }
+  EXPECT_EQ(p[kPage], 'b');
+  EXPECT_EQ(p[2 * kPage], 0);
+  ::munmap(p, bytes);
+}
+
 }  // namespace
 }  // namespace kormal

@@ -3,8 +3,13 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
+#include <iterator>
+#include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "base/errors.h"
 #include "model/model_input.h"
@@ -142,12 +147,18 @@ TEST_F(ModelInput, LongElementBlockReadWholeOrFaultsAtTheirLines) {
     int at;            // position of the changed record (0: none)
     std::string line;  // its text
     const char* message;  // empty: read whole
+    int also_at;            // a second changed record (0: none)
+    std::string also_line;  // and its text
   } variants[] = {
-      {"plain", 0, "", ""},
-      {"over two lines", 30000, "20001 20001\n 20002 20001.5 0.05 0 0.05 0", ""},
-      {"number twice", 40000, "10002 10001 10002 1 0.05 0 0.05 0", "plik a.wdy, wiersz 40014: rekord k=10002 podany dwukrotnie"},
-      {"not a number", 45000, "5001 5001 5002 x 0.05 0 0.05 0", "plik a.wdy, wiersz 45014:"},
-      {"node out of range", 2, "49999 49999 60000 1 0.05 0 0.05 0", "plik a.wdy, wiersz 16: numer wezla nw(49999)=60000"},
+      {"plain", 0, "", "", 0, ""},
+      {"over two lines", 30000, "20001 20001\n 20002 20001.5 0.05 0 0.05 0", "", 0, ""},
+      {"number twice", 40000, "10002 10001 10002 1 0.05 0 0.05 0", "plik a.wdy, wiersz 40014: rekord k=10002 podany dwukrotnie", 0, ""},
+      {"not a number", 45000, "5001 5001 5002 x 0.05 0 0.05 0", "plik a.wdy, wiersz 45014:", 0, ""},
+      {"node out of range", 2, "49999 49999 60000 1 0.05 0 0.05 0", "plik a.wdy, wiersz 16: numer wezla nw(49999)=60000", 0, ""},
+      // Two faults far apart: the one that comes first in the file is
+      // reported, whichever thread meets its fault first.
+      {"two faults", 49990, "11 11 12 x 0.05 0 0.05 0", "plik a.wdy, wiersz 37: numer wezla nw(49978)=0", 23,
+       "49978 0 49979 1 0.05 0 0.05 0"},
   };
   for (const Variant& v : variants) {
     SCOPED_TRACE(v.name);
@@ -155,7 +166,7 @@ TEST_F(ModelInput, LongElementBlockReadWholeOrFaultsAtTheirLines) {
                                                              "elements\n";
     for (int p = 1; p <= nelem; ++p) {
       const int k = nelem + 1 - p;
-      text += p == v.at ? v.line : std::to_string(k) + " " + std::to_string(k) + " " + std::to_string(k + 1) + " " +
+      text += p == v.at ? v.line : p == v.also_at ? v.also_line : std::to_string(k) + " " + std::to_string(k) + " " + std::to_string(k + 1) + " " +
                                        std::to_string(k) + ".5 0.05 0 0.05 0";
       text += "\n";
     }
@@ -173,6 +184,62 @@ TEST_F(ModelInput, LongElementBlockReadWholeOrFaultsAtTheirLines) {
       }
     }
   }
+}
+
+// The tables of a model share one block: each starts zeroed and none
+// overlaps another (each filled with a value of its own keeps it throughout),
+// and a copy of the model owns its tables, which outlive the original. The
+// element count makes a block of several megabytes, whose pages helper
+// threads provide while the tables are written.
+TEST_F(ModelInput, TablesStartZeroedApartAndCopiesOwnTheirs) {
+  std::optional<RotorModel> original(std::in_place);
+  RotorModel& m = *original;
+  m.nelem = 100000;
+  m.nbear = 3;
+  m.ndisk = 2;
+  m.nunb = 2;
+  m.nseal = 5;
+  m.ntra = 4;
+  m.allocate();
+  std::vector<std::pair<double*, std::size_t>> reals;
+  std::vector<std::pair<int*, std::size_t>> integers;
+  for (Array1<double>* a : {&m.l, &m.dzm, &m.dwm, &m.dzb, &m.dwb, &m.sdz, &m.sdw, &m.gd, &m.mp, &m.kxx, &m.kxy,
+                            &m.kyx, &m.kyy, &m.cxx, &m.cxy, &m.cyx, &m.cyy, &m.fkxx, &m.fkxy, &m.fkyx, &m.fkyy,
+                            &m.fcxx, &m.fcxy, &m.fcyx, &m.fcyy, &m.ukxx, &m.ukxy, &m.ukyx, &m.ukyy, &m.ucxx,
+                            &m.ucxy, &m.ucyx, &m.ucyy, &m.mnw, &m.rnw, &m.fi}) {
+    reals.emplace_back(a->data(), static_cast<std::size_t>(a->size()));
+  }
+  for (Array1<int>* a : {&m.nwd, &m.now, &m.nwtra}) integers.emplace_back(a->data(), static_cast<std::size_t>(a->size()));
+  for (Array2<int>* a : {&m.nw, &m.nl, &m.nf, &m.nu}) {
+    integers.emplace_back(a->data(), static_cast<std::size_t>(a->rows()) * static_cast<std::size_t>(a->cols()));
+  }
+  const std::size_t sizes[] = {100000, 2, 3, 5, 2, 4};
+  for (const auto& [p, n] : reals) EXPECT_NE(std::find(std::begin(sizes), std::end(sizes), n), std::end(sizes));
+  EXPECT_EQ(m.nw.rows(), 100000);
+  EXPECT_EQ(m.nu.rows(), 5);
+  EXPECT_EQ(m.nwtra.size(), 4);
+  auto all_equal = [](const auto* p, std::size_t n, double value) {
+    return std::all_of(p, p + n, [value](auto x) { return x == value; });
+  };
+  for (std::size_t t = 0; t < reals.size(); ++t) EXPECT_TRUE(all_equal(reals[t].first, reals[t].second, 0.0)) << t;
+  for (std::size_t t = 0; t < integers.size(); ++t) EXPECT_TRUE(all_equal(integers[t].first, integers[t].second, 0.0)) << t;
+  for (std::size_t t = 0; t < reals.size(); ++t) std::fill_n(reals[t].first, reals[t].second, t + 1.0);
+  for (std::size_t t = 0; t < integers.size(); ++t) std::fill_n(integers[t].first, integers[t].second, -1 - static_cast<int>(t));
+  for (std::size_t t = 0; t < reals.size(); ++t) EXPECT_TRUE(all_equal(reals[t].first, reals[t].second, t + 1.0)) << t;
+  for (std::size_t t = 0; t < integers.size(); ++t) {
+    EXPECT_TRUE(all_equal(integers[t].first, integers[t].second, -1.0 - static_cast<double>(t))) << t;
+  }
+
+  RotorModel copy = m;
+  copy.l(100000) = 0.5;
+  copy.nu(5, 2) = 7;
+  EXPECT_EQ(m.l(100000), 1.0);
+  EXPECT_NE(m.nu(5, 2), 7);
+  original.reset();
+  EXPECT_EQ(copy.l(1), 1.0);
+  EXPECT_EQ(copy.l(100000), 0.5);
+  EXPECT_EQ(copy.nu(5, 2), 7);
+  EXPECT_EQ(copy.nwtra(4), -3);
 }
 
 TEST_F(ModelInput, MissingHeaderLineShiftsTheNextRecord) {

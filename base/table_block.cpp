@@ -1,0 +1,64 @@
+#include "base/table_block.h"
+
+#include <cstring>
+#include <new>
+#include <utility>
+
+#include "base/large_buffer.h"
+
+namespace kormal {
+
+namespace {
+constexpr std::size_t kCacheLine = 64;
+// Blocks from this size on have their pages provided on helper threads.
+constexpr std::size_t kProvidedAhead = 2 * kProvisionStep;
+}  // namespace
+
+TableBlock::TableBlock(std::size_t bytes) : bytes_(bytes) {
+  if (bytes == 0) return;
+  if (bytes < kLargeBlock) {
+    data_ = ::operator new(bytes);
+    std::memset(data_, 0, bytes);
+    return;
+  }
+  data_ = map_large_block(bytes);
+  if (bytes >= kProvidedAhead) pages_.start(data_, bytes, kProvisionStep, page_provision_threads());
+}
+
+TableBlock& TableBlock::operator=(const TableBlock& other) noexcept {
+  if (this != &other) release();
+  return *this;
+}
+
+TableBlock::TableBlock(TableBlock&& other) noexcept
+    : data_(std::exchange(other.data_, nullptr)), bytes_(std::exchange(other.bytes_, 0)),
+      pages_(std::move(other.pages_)) {}
+
+TableBlock& TableBlock::operator=(TableBlock&& other) noexcept {
+  if (this != &other) {
+    release();
+    data_ = std::exchange(other.data_, nullptr);
+    bytes_ = std::exchange(other.bytes_, 0);
+    pages_ = std::move(other.pages_);
+  }
+  return *this;
+}
+
+void TableBlock::release() noexcept {
+  pages_.wait();
+  if (data_ != nullptr) {
+    if (bytes_ >= kLargeBlock) {
+      unmap_large_block(data_, bytes_);
+    } else {
+      ::operator delete(data_);
+    }
+  }
+  data_ = nullptr;
+  bytes_ = 0;
+}
+
+std::size_t TableBlock::next_offset(std::size_t at, std::size_t bytes) {
+  return (at + bytes + kCacheLine - 1) / kCacheLine * kCacheLine;
+}
+
+}  // namespace kormal
