@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "base/errors.h"
+#include "base/shared_work.h"
 #include "textio/free_format.h"
 #include "base/memory_limit.h"
 
@@ -176,8 +177,10 @@ void read_element(FreeFormatRead& rec, const InputFile& file, RotorModel& m, int
 }
 
 // A long element block is read on several threads when, as usual, each of
-// its records stands on a line of its own: the lines are shared out in runs,
-// each read as a file of its own, every record number claimed before its
+// its records stands on a line of its own: the lines are cut into runs of
+// whole lines, which the threads take one after the other as they finish the
+// last (a thread that shares its core with other work reads fewer runs),
+// each run read as a file of its own, every record number claimed before its
 // record is stored. Anything else (a record over several lines, a number
 // given twice, any value or check that fails, fewer lines than records)
 // gives up: the element tables are cleared back to their state before and
@@ -186,11 +189,22 @@ void read_element(FreeFormatRead& rec, const InputFile& file, RotorModel& m, int
 bool read_element_lines_on_threads(InputFile& wdy, RotorModel& m) {
   constexpr int kElementsOnThreads = 50000;
   constexpr std::size_t kBytesPerLine = 128;
+  constexpr std::size_t kRunBytes = 64 * 1024;
   const int count = m.nelem;
   const unsigned threads = std::min(4u, std::thread::hardware_concurrency());
   if (count < kElementsOnThreads || threads < 2) return false;
   const std::string_view text =
       wdy.lines_ahead(static_cast<std::size_t>(count), kBytesPerLine * static_cast<std::size_t>(count));
+
+  // Runs of about kRunBytes, each ending with the end of a line.
+  std::vector<std::string_view> runs;
+  for (std::size_t begin = 0; begin < text.size();) {
+    std::size_t end = std::min(begin + kRunBytes, text.size());
+    const std::size_t newline = text.find('\n', end - 1);
+    end = newline == std::string_view::npos ? text.size() : newline + 1;
+    runs.push_back(text.substr(begin, end - begin));
+    begin = end;
+  }
 
   std::unique_ptr<std::atomic<bool>[]> claimed(new std::atomic<bool>[static_cast<std::size_t>(count)]());
   std::atomic<bool> failed{false};
@@ -219,25 +233,12 @@ bool read_element_lines_on_threads(InputFile& wdy, RotorModel& m) {
       failed = true;
     }
   };
-  // Runs of about equal length, each starting at the beginning of a line.
-  std::vector<std::string_view> runs;
-  std::size_t begin = 0;
-  for (unsigned t = 1; t <= threads && begin < text.size(); ++t) {
-    std::size_t end = text.size() * t / threads;
-    if (end < begin) end = begin;
-    const std::size_t newline = end < text.size() ? text.find('\n', end == 0 ? 0 : end - 1) : std::string_view::npos;
-    end = t == threads || newline == std::string_view::npos ? text.size() : newline + 1;
-    runs.push_back(text.substr(begin, end - begin));
-    begin = end;
-  }
-  std::vector<std::thread> helpers;
-  try {
-    for (std::size_t i = 1; i < runs.size(); ++i) helpers.emplace_back(read_run, runs[i]);
-  } catch (const std::system_error&) {
-    failed = true;
-  }
-  if (!runs.empty()) read_run(runs.front());
-  for (std::thread& t : helpers) t.join();
+  std::atomic<std::size_t> next_run{0};
+  share_work(threads, [&] {
+    for (std::size_t i = next_run++; i < runs.size() && !failed.load(std::memory_order_relaxed); i = next_run++) {
+      read_run(runs[i]);
+    }
+  });
 
   if (failed || records != count) {
     m.nw.fill(0);
@@ -409,7 +410,7 @@ void read_rest_of_input(CaseInputFiles& files, RotorModel& model) {
   // read on a thread of its own beside the other files. A fault found in the
   // files read before it in the sequence is reported first, as when the
   // files are read one after the other.
-  constexpr int kSealsOnTheirOwn = 20000;
+  constexpr int kSealsOnTheirOwn = 4000;
   std::exception_ptr seal_failure;
   std::thread seal_reader;
   if (model.nseal >= kSealsOnTheirOwn) {
