@@ -1,8 +1,12 @@
 #include "response/assembly.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstddef>
+#include <thread>
 #include <utility>
+
+#include "base/shared_work.h"
 
 #include "elements/beam_stiffness.h"
 #include "elements/element_matrix.h"
@@ -145,10 +149,8 @@ std::pair<int, int> item_nodes(const RotorModel& m, AssemblyStep::Kind kind, int
   switch (kind) {
     case AssemblyStep::kShaftMass:
     case AssemblyStep::kShaftStiffness:
-    case AssemblyStep::kShaftGyroscopic: {
-      const BeamElement e = beam_element(m, k);
-      return {e.node_a, e.node_b};
-    }
+    case AssemblyStep::kShaftGyroscopic:
+      return {m.nw(k, 1), m.nw(k, 2)};
     case AssemblyStep::kDiskMass:
     case AssemblyStep::kDiskGyroscopic: {
       const int node = disk_element(m, k).node;
@@ -210,6 +212,40 @@ void each_item(const std::vector<AssemblyStep>& steps, Visit visit) {
     }
     for (int k = 1; k <= step.count; ++k) visit(static_cast<int>(s), k);
   }
+}
+
+// Items a step holds in the sequence: the shaft damping is one.
+std::size_t step_items(const AssemblyStep& step) {
+  return step.kind == AssemblyStep::kShaftDamping ? 1 : static_cast<std::size_t>(std::max(step.count, 0));
+}
+
+// The same for the items at positions begin .. end - 1 of the sequence,
+// counted from 0.
+template <class Visit>
+void each_item_between(const std::vector<AssemblyStep>& steps, std::size_t begin, std::size_t end, Visit visit) {
+  std::size_t at = 0;  // position of the step's first item
+  for (std::size_t s = 0; s < steps.size() && at < end; ++s) {
+    const std::size_t n = step_items(steps[s]);
+    const std::size_t from = std::max(begin, at), to = std::min(end, at + n);
+    if (steps[s].kind == AssemblyStep::kShaftDamping) {
+      if (from < to) visit(static_cast<int>(s), 0);
+    } else {
+      for (std::size_t i = from; i < to; ++i) visit(static_cast<int>(s), static_cast<int>(i - at) + 1);
+    }
+    at += n;
+  }
+}
+
+// Threads that index the windows at most.
+constexpr int kIndexThreads = 4;
+
+// Parts the index is cut into when the caller leaves it open: one for a
+// small model, up to one a thread for a large one, as far as the cores allow.
+int index_parts(std::size_t items) {
+  constexpr std::size_t kItemsPerPart = 100000;
+  const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
+  return static_cast<int>(
+      std::clamp<std::size_t>(items / kItemsPerPart, 1, std::min(static_cast<unsigned>(kIndexThreads), cores)));
 }
 
 }  // namespace
@@ -300,22 +336,51 @@ std::vector<AssemblyStep> assembly_sequence(const RotorModel& m, ElementModel el
 }
 
 void index_assembly_windows(const RotorModel& model, const std::vector<AssemblyStep>& steps, int rows,
-                            AssemblyWindows& windows, const AssemblySplit* split, bool once) {
+                            AssemblyWindows& windows, const AssemblySplit* split, bool once, int parts) {
   const int count = (model.ndof + rows - 1) / rows;
+  const std::size_t windows_count = static_cast<std::size_t>(count);
+  std::size_t items = 0;
+  for (const AssemblyStep& step : steps) items += step_items(step);
+  if (parts <= 0) parts = index_parts(items);
+  const std::size_t part_count = static_cast<std::size_t>(parts);
   windows.rows = rows;
-  windows.start.assign(static_cast<std::size_t>(count) + 1, 0);
-  auto each_window = [&](auto visit) {
-    each_item(steps, [&](int s, int k) {
+  // The sequence is cut into runs of items, one a part. Each part counts the
+  // items of its run in every window; a window's items are then those of
+  // part 0, of part 1 ..., each in the order of the sequence, which is the
+  // order of the whole sequence: the index is the same however it is cut,
+  // and the parts are counted and placed on as many threads.
+  auto each_window = [&](std::size_t part, auto visit) {
+    each_item_between(steps, items * part / part_count, items * (part + 1) / part_count, [&](int s, int k) {
       if (split && (split->once[static_cast<std::size_t>(s)][static_cast<std::size_t>(k)] != 0) != once) return;
       item_windows(model, steps[static_cast<std::size_t>(s)].kind, k, rows, count, [&](int w) { visit(s, k, w); });
     });
   };
-  // Counted first, then placed, each window's items in the order of the sequence.
-  each_window([&](int, int, int w) { ++windows.start[static_cast<std::size_t>(w) + 1]; });
-  for (std::size_t w = 1; w < windows.start.size(); ++w) windows.start[w] += windows.start[w - 1];
-  windows.items.resize(windows.start.back());
-  std::vector<std::size_t> next(windows.start.begin(), windows.start.end() - 1);
-  each_window([&](int s, int k, int w) { windows.items[next[static_cast<std::size_t>(w)]++] = {s, k}; });
+  // next[part][w]: first the items of the part in window w, then where the
+  // part's next item of window w goes.
+  std::vector<std::vector<std::size_t>> next(part_count);
+  auto on_parts = [&](auto work) {
+    std::atomic<std::size_t> taken{0};
+    share_work(static_cast<unsigned>(std::min(parts, kIndexThreads)), [&] {
+      for (std::size_t part = taken++; part < part_count; part = taken++) work(part);
+    });
+  };
+  on_parts([&](std::size_t part) {
+    std::vector<std::size_t>& counts = next[part];
+    counts.assign(windows_count, 0);
+    each_window(part, [&counts](int, int, int w) { ++counts[static_cast<std::size_t>(w)]; });
+  });
+  windows.start.assign(windows_count + 1, 0);
+  std::size_t placed = 0;
+  for (std::size_t w = 0; w < windows_count; ++w) {
+    windows.start[w] = placed;
+    for (std::vector<std::size_t>& counts : next) placed += std::exchange(counts[w], placed);
+  }
+  windows.start[windows_count] = placed;
+  windows.items.resize(placed);
+  on_parts([&](std::size_t part) {
+    std::vector<std::size_t>& at = next[part];
+    each_window(part, [&](int s, int k, int w) { windows.items[at[static_cast<std::size_t>(w)]++] = {s, k}; });
+  });
 }
 
 void replay_window(const RotorModel& model, const std::vector<AssemblyStep>& steps,

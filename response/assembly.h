@@ -122,9 +122,12 @@ AssemblySplit split_assembly(const RotorModel& model, const std::vector<Assembly
 
 // Indexes the sequence for windows of `rows` rows over the model's ndof rows;
 // with a split, only the items it assembles once (`once`) or only those it
-// assembles at each speed.
+// assembles at each speed. The sequence is indexed in `parts` runs of items
+// on as many threads (0: as many as the model's size makes worth it); the
+// index is the same for any number of parts.
 void index_assembly_windows(const RotorModel& model, const std::vector<AssemblyStep>& steps, int rows,
-                            AssemblyWindows& windows, const AssemblySplit* split = nullptr, bool once = false);
+                            AssemblyWindows& windows, const AssemblySplit* split = nullptr, bool once = false,
+                            int parts = 1);
 
 // Replays window w: the items that touch it, each added to the rows of the
 // window only, in the order of the sequence, so that every entry of those

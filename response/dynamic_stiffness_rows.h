@@ -32,6 +32,11 @@ struct RowWindowStorage {
   BandMatrix<double> mass, stiffness, damping;  // the rows of one window
   LargeVector<int> free;                        // global number of each reduced row
   std::vector<WindowBands> more;                // the windows of further formers of the rows
+  // Runs of items the index of the windows is made in, each on a thread of
+  // its own (0: as many as the model's size makes worth it): for a single
+  // solve; a caller that keeps every core busy with solves of its own leaves
+  // it at one.
+  int index_parts = 1;
   // The part of the assembly shared by every speed of this model, or nullptr:
   // its windows then replace `windows` and rows_per_window. Used only when it
   // was made for the model's ndof, band width and element model.

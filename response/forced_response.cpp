@@ -4,7 +4,9 @@
 #include <atomic>
 #include <cmath>
 #include <cstddef>
+#include <optional>
 #include <string>
+#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -156,6 +158,33 @@ BandSolveStatus moduli_phases_and_status(SolutionVectors& solution, int ndof, un
   return status;
 }
 
+// Work done on a thread of its own while the caller goes on, or at once
+// when asked not to or when the system refuses the thread; finished when
+// the object goes. The work throws nothing.
+class WorkBeside {
+ public:
+  template <class Work>
+  WorkBeside(bool beside, Work work) {
+    if (beside) {
+      try {
+        thread_ = std::thread(work);
+        return;
+      } catch (const std::system_error&) {
+        // Done here instead.
+      }
+    }
+    work();
+  }
+  WorkBeside(const WorkBeside&) = delete;
+  WorkBeside& operator=(const WorkBeside&) = delete;
+  ~WorkBeside() {
+    if (thread_.joinable()) thread_.join();
+  }
+
+ private:
+  std::thread thread_;
+};
+
 // Threads forming the rows of Z ahead of the elimination: forming a row costs
 // about as much as eliminating it, so a few threads keep ahead of the one
 // that eliminates, as far as the cores allow.
@@ -238,11 +267,19 @@ BandSolveStatus solve_forced_response(const RotorModel& model, const PreparedTab
                                       ElementModel element_model, const std::string& memory_where) {
   require_solution_memory(model, tables, memory_where);
   if (tables.nfree > tables.mband) {
-    reduced_load(model, tables, solution, element_model);
     StreamedSolve streamed;
     {
-      DynamicStiffnessRows rows(model, tables, tables.omega, storage.windows, storage.rows_per_window,
-                                element_model);
+      if (storage.rows_ahead) storage.windows.index_parts = 0;
+      std::optional<DynamicStiffnessRows> made;
+      {
+        // The load and the index of the assembly windows need nothing of each
+        // other: a large model's load is formed beside the index.
+        constexpr int kLoadBesideIndex = 1 << 17;
+        const WorkBeside load(storage.rows_ahead && model.ndof >= kLoadBesideIndex,
+                              [&] { reduced_load(model, tables, solution, element_model); });
+        made.emplace(model, tables, tables.omega, storage.windows, storage.rows_per_window, element_model);
+      }
+      DynamicStiffnessRows& rows = *made;
       if (storage.rows_ahead) {
         storage.windows.more.resize(static_cast<std::size_t>(row_formers() - 1));
         std::vector<DynamicStiffnessRows> more;

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstring>
+#include <utility>
 #include <vector>
 
 #include "model/preparation.h"
@@ -90,6 +91,124 @@ TEST(Assembly, SeparateBandsRecombineIntoTheForcedResponseBands) {
     }
   }
   EXPECT_GT(compared, m.ndof);
+}
+
+// Every kind of item on nodes spread over the numbering: 12 shaft elements
+// (nodes 1..13), disks on 4 and 9, bearings from journals 2 and 12 to
+// housings 14 and 16 and grounds 15 and 17, seals from 5, 7 and 10 to grounds
+// 18..20. Only the node numbers matter to the index.
+RotorModel spread_model() {
+  RotorModel m;
+  m.nelem = 12;
+  m.nbear = 2;
+  m.ndisk = 2;
+  m.nunb = 1;
+  m.nseal = 3;
+  m.allocate();
+  for (int k = 1; k <= m.nelem; ++k) {
+    m.nw(k, 1) = k;
+    m.nw(k, 2) = k + 1;
+  }
+  m.nwd(1) = 4;
+  m.nwd(2) = 9;
+  const int journal[2] = {2, 12}, housing[2] = {14, 16}, ground[2] = {15, 17};
+  for (int i = 1; i <= m.nbear; ++i) {
+    m.nl(i, 1) = journal[i - 1];
+    m.nl(i, 2) = housing[i - 1];
+    m.nf(i, 1) = housing[i - 1];
+    m.nf(i, 2) = ground[i - 1];
+  }
+  const int shaft[3] = {5, 7, 10};
+  for (int i = 1; i <= m.nseal; ++i) {
+    m.nu(i, 1) = shaft[i - 1];
+    m.nu(i, 2) = 17 + i;
+  }
+  return m;
+}
+
+// The two nodes of item k of a step, read from the model's tables.
+std::pair<int, int> nodes_of(const RotorModel& m, AssemblyStep::Kind kind, int k) {
+  switch (kind) {
+    case AssemblyStep::kShaftMass:
+    case AssemblyStep::kShaftStiffness:
+    case AssemblyStep::kShaftGyroscopic:
+      return {m.nw(k, 1), m.nw(k, 2)};
+    case AssemblyStep::kDiskMass:
+    case AssemblyStep::kDiskGyroscopic:
+      return {m.nwd(k), m.nwd(k)};
+    case AssemblyStep::kSupportMass:
+    case AssemblyStep::kFoundationDamping:
+    case AssemblyStep::kFoundationStiffness:
+      return {m.nf(k, 1), m.nf(k, 2)};
+    case AssemblyStep::kOilFilmDamping:
+    case AssemblyStep::kOilFilmStiffness:
+      return {m.nl(k, 1), m.nl(k, 2)};
+    default:
+      return {m.nu(k, 1), m.nu(k, 2)};
+  }
+}
+
+// The index by its definition: for each window, every item of the sequence
+// (of one side of the split, if any) whose rows meet the window's, in order.
+AssemblyWindows index_by_definition(const RotorModel& m, const std::vector<AssemblyStep>& steps, int rows,
+                                    const AssemblySplit* split, bool once) {
+  AssemblyWindows w;
+  w.rows = rows;
+  const int windows = (m.ndof + rows - 1) / rows;
+  w.start.push_back(0);
+  for (int window = 0; window < windows; ++window) {
+    const int first = window * rows + 1, last = (window + 1) * rows;
+    for (std::size_t s = 0; s < steps.size(); ++s) {
+      const bool damping = steps[s].kind == AssemblyStep::kShaftDamping;
+      for (int k = damping ? 0 : 1; k <= (damping ? 0 : steps[s].count); ++k) {
+        if (split && (split->once[s][static_cast<std::size_t>(k)] != 0) != once) continue;
+        bool touches = damping;
+        if (!damping) {
+          const auto [a, b] = nodes_of(m, steps[s].kind, k);
+          for (const int node : {a, b}) touches = touches || (4 * node >= first && 4 * node - 3 <= last);
+        }
+        if (touches) w.items.push_back({static_cast<int>(s), k});
+      }
+    }
+    w.start.push_back(w.items.size());
+  }
+  return w;
+}
+
+// The index made in any number of parts (more parts than items too) is the
+// index by definition: for both element models, windows that cut through
+// nodes, one window for all rows, and either side of a split.
+TEST(Assembly, WindowIndexInAnyNumberOfPartsIsTheIndexByDefinition) {
+  const RotorModel m = spread_model();
+  for (const ElementModel model : {ElementModel::legacy, ElementModel::textbook}) {
+    const std::vector<AssemblyStep> steps = assembly_sequence(m, model);
+    const AssemblySplit split = split_assembly(m, steps, steps_changing_with_speed(steps, SpeedTables{}));
+    ASSERT_FALSE(split.empty());
+    struct Side {
+      const AssemblySplit* split;
+      bool once;
+    } sides[] = {{nullptr, false}, {&split, true}, {&split, false}};
+    for (const Side side : sides) {
+      for (const int rows : {3, 4, 7, 80}) {
+        const AssemblyWindows expected = index_by_definition(m, steps, rows, side.split, side.once);
+        for (const int parts : {1, 2, 3, 5, 64}) {
+          SCOPED_TRACE(::testing::Message() << "textbook " << (model == ElementModel::textbook) << ", split "
+                                            << (side.split != nullptr) << ", once " << side.once << ", rows "
+                                            << rows << ", parts " << parts);
+          AssemblyWindows index;
+          index_assembly_windows(m, steps, rows, index, side.split, side.once, parts);
+          EXPECT_EQ(index.rows, rows);
+          ASSERT_EQ(std::vector<std::size_t>(index.start.begin(), index.start.end()),
+                    std::vector<std::size_t>(expected.start.begin(), expected.start.end()));
+          ASSERT_EQ(index.items.size(), expected.items.size());
+          for (std::size_t i = 0; i < index.items.size(); ++i) {
+            EXPECT_EQ(index.items[i].step, expected.items[i].step) << "entry " << i;
+            EXPECT_EQ(index.items[i].k, expected.items[i].k) << "entry " << i;
+          }
+        }
+      }
+    }
+  }
 }
 
 }  // namespace
