@@ -143,23 +143,29 @@ TEST(LargeBuffer, ArraysHoldTheirValuesAndLargeOnesStartOnAHugePage) {
   EXPECT_EQ(z(300000, 3), cplx(1.0, -1.0));
 }
 
+constexpr std::size_t kPage = 4096;
+
+// Whether this system provides the pages of a mapping when asked.
+bool system_provides_pages() {
+#ifdef MADV_POPULATE_WRITE
+  void* p = ::mmap(nullptr, kPage, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  if (p == MAP_FAILED) return false;
+  const bool provided = ::madvise(p, kPage, MADV_POPULATE_WRITE) == 0;
+  ::munmap(p, kPage);
+  return provided;
+#else
+  return false;
+#endif
+}
+
 // Pages provided by several threads at once, steps taken front first by
 // whichever is free: every page of the block is resident afterwards and what
 // was written before is still there.
 TEST(PageProvision, EveryPageProvidedContentsKept) {
-  constexpr std::size_t kPage = 4096;
   const std::size_t bytes = 37 * kPage + 100;  // the last step a part one
+  if (!system_provides_pages()) GTEST_SKIP() << "the system provides no pages ahead";
   char* p = static_cast<char*>(::mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0));
   ASSERT_NE(p, MAP_FAILED);
-#ifdef MADV_POPULATE_WRITE
-  if (::madvise(p, kPage, MADV_POPULATE_WRITE) != 0) {
-    ::munmap(p, bytes);
-    GTEST_SKIP() << "the system provides no pages ahead";
-  }
-#else
-  ::munmap(p, bytes);
-  GTEST_SKIP() << "the system provides no pages ahead";
-#endif
   p[5 * kPage + 7] = 'a';
   p[bytes - 1] = 'z';
   PageProvision provision(p, bytes, 3 * kPage);
@@ -180,19 +186,10 @@ TEST(PageProvision, EveryPageProvidedContentsKept) {
 // after wait() every page is resident, and what the caller wrote, before the
 // provision and during it, is still there.
 TEST(PagesAhead, PagesProvidedWhileTheCallerWrites) {
-  constexpr std::size_t kPage = 4096;
   const std::size_t bytes = 301 * kPage + 10;
+  if (!system_provides_pages()) GTEST_SKIP() << "the system provides no pages ahead";
   char* p = static_cast<char*>(::mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0));
   ASSERT_NE(p, MAP_FAILED);
-#ifdef MADV_POPULATE_WRITE
-  if (::madvise(p, kPage, MADV_POPULATE_WRITE) != 0) {
-    ::munmap(p, bytes);
-    GTEST_SKIP() << "the system provides no pages ahead";
-  }
-#else
-  ::munmap(p, bytes);
-  GTEST_SKIP() << "the system provides no pages ahead";
-#endif
   p[kPage] = 'b';
   {
     PagesAhead pages;
