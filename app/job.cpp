@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <exception>
+#include <memory>
 #include <new>
 #include <optional>
 #include <stdexcept>
@@ -21,6 +22,7 @@
 #include "report/result_files.h"
 #include "report/solver_messages.h"
 #include "response/forced_response.h"
+#include "response/window_index_ahead.h"
 #include "textio/directory_lock.h"
 #include "textio/input_file.h"
 #include "textio/result_file.h"
@@ -139,6 +141,12 @@ void run_job(ElementModel element_model, const JobHooks& hooks) {
 
   read_rest_of_input(inputs, model);
 
+  // The solve's storage; the index of its assembly windows is made while the
+  // orbit files are started and the tables prepared.
+  auto storage = std::make_unique<ForcedResponseStorage>();
+  storage->rows_ahead = true;
+  WindowIndexAhead index_ahead(model, element_model, storage->windows);
+
   // Orbit files stay open while the limit on open files allows; the rest are
   // closed and checked by name and identity when they are opened again.
   const std::size_t keep = descriptors_to_keep();
@@ -161,12 +169,14 @@ void run_job(ElementModel element_model, const JobHooks& hooks) {
   require_solution_memory(model, tables, memory_where);
 
   SolutionVectors& solution = solution_ahead.take();
+  index_ahead.wait();
   BandSolveStatus status;
   {
     const SolveProgress progress(estimated_solve_seconds(tables.nfree, tables.mband), tables.nfree, tables.mband,
                                  stderr);
-    status = solve_forced_response(model, tables, solution, element_model, memory_where);
+    status = solve_forced_response(model, tables, solution, *storage, element_model, memory_where);
   }
+  storage.reset();  // the upper factor and the row windows go before the results pass
   if (!status.solved()) {
     write_solver_failure(status, files.console, files.log);
     throw SolverFailure(solver_failure_text(status));

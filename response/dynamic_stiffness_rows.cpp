@@ -40,8 +40,9 @@ DynamicStiffnessRows::DynamicStiffnessRows(const RotorModel& model, const Prepar
     windows_ = &invariant_->windows;
   } else {
     const int rows = std::min(rows_per_window > 0 ? rows_per_window : window_rows(tables.mband), model.ndof);
-    index_assembly_windows(model, steps_, rows, s_.windows, nullptr, false, s_.index_parts);
+    if (s_.indexed_rows != rows) index_assembly_windows(model, steps_, rows, s_.windows, nullptr, false, s_.index_parts);
   }
+  s_.indexed_rows = 0;
   size_bands(windows_->rows);
   free_numbers(model.ndof, tables.nfix, tables.nok, s_.free);
 }

@@ -37,6 +37,9 @@ struct RowWindowStorage {
   // solve; a caller that keeps every core busy with solves of its own leaves
   // it at one.
   int index_parts = 1;
+  // Rows of the windows whose index `windows` already holds, made for this
+  // model and element model (0: none); the next rows formed take it.
+  int indexed_rows = 0;
   // The part of the assembly shared by every speed of this model, or nullptr:
   // its windows then replace `windows` and rows_per_window. Used only when it
   // was made for the model's ndof, band width and element model.

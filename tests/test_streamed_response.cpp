@@ -27,6 +27,7 @@
 #include "response/dynamic_stiffness_rows.h"
 #include "response/forced_response.h"
 #include "response/speed_invariant_bands.h"
+#include "response/window_index_ahead.h"
 #include "solver/streamed_band_solve.h"
 #include "textio/input_file.h"
 #include "tests/support/case_names.h"
@@ -259,6 +260,87 @@ TEST(StreamedResponse, FirstNodeBeyondTheSingleRangeAmongManyNodes) {
   EXPECT_EQ(got.kind, BandSolveStatus::kNotFinite);
   EXPECT_EQ(got.node, first) << "first " << first;
   EXPECT_TRUE(same_bits(streamed.amp, complete.amp));
+}
+
+// A plain shaft long enough for its index to be made ahead: nelem elements
+// on nodes 3 .. nelem + 3, a bearing at each end whose housing and ground
+// nodes are numbered next to its journal (1, 2 and nelem + 4, nelem + 5).
+RotorModel long_shaft(int nelem) {
+  RotorModel m;
+  m.nelem = nelem;
+  m.nbear = 2;
+  m.nunb = 1;
+  m.allocate();
+  m.emod = 2.1e11; m.ro = 7800.0; m.rpm = 3000.0;
+  for (int k = 1; k <= nelem; ++k) {
+    m.nw(k, 1) = k + 2;
+    m.nw(k, 2) = k + 3;
+    m.l(k) = 0.01;
+    m.dzm(k) = m.dzb(k) = 0.05;
+  }
+  for (int i = 1; i <= 2; ++i) {
+    m.nl(i, 1) = i == 1 ? 3 : nelem + 3;
+    m.nl(i, 2) = m.nf(i, 1) = i == 1 ? 1 : nelem + 4;
+    m.nf(i, 2) = i == 1 ? 2 : nelem + 5;
+    m.kxx(i) = m.kyy(i) = m.fkxx(i) = m.fkyy(i) = 1.0e8;
+    m.mp(i) = 10.0;
+  }
+  m.now(1) = nelem / 2;
+  m.mnw(1) = 1.0e-3;
+  m.rnw(1) = 0.1;
+  return m;
+}
+
+// The index made ahead of a large single solve is the one the rows make
+// themselves, and rows that take it give the same bits; where the streamed
+// solve would not fit in the memory left, nothing is made ahead.
+TEST(StreamedResponse, IndexMadeAheadIsTheRowsOwn) {
+  const RotorModel m = long_shaft(33000);
+  ASSERT_GE(m.ndof, 1 << 17);
+  PreparedTables tables = prepare(m);
+  tables.omega = angular_speed(m.rpm);
+  RowWindowStorage ahead_storage;
+  {
+    WindowIndexAhead ahead(m, ElementModel::legacy, ahead_storage);
+    ahead.wait();
+  }
+  const int rows = std::min(window_rows(tables.mband), m.ndof);
+  ASSERT_EQ(ahead_storage.indexed_rows, rows);
+  AssemblyWindows own;
+  index_assembly_windows(m, assembly_sequence(m), rows, own);
+  const AssemblyWindows& made = ahead_storage.windows;
+  ASSERT_EQ(made.rows, own.rows);
+  ASSERT_TRUE(std::equal(made.start.begin(), made.start.end(), own.start.begin(), own.start.end()));
+  ASSERT_EQ(made.items.size(), own.items.size());
+  for (std::size_t i = 0; i < own.items.size(); ++i) {
+    ASSERT_EQ(made.items[i].step, own.items[i].step) << i;
+    ASSERT_EQ(made.items[i].k, own.items[i].k) << i;
+  }
+
+  RowWindowStorage plain_storage;
+  DynamicStiffnessRows plain(m, tables, tables.omega, plain_storage);
+  DynamicStiffnessRows taken(m, tables, tables.omega, ahead_storage);
+  EXPECT_EQ(ahead_storage.indexed_rows, 0);  // taken once
+  const std::size_t width = static_cast<std::size_t>(tables.mband);
+  std::vector<cplx> want(width), got(width);
+  for (const int r : {1, 2, rows + 1, tables.nfree / 2, tables.nfree}) {
+    plain.band_row(r, want.data());
+    taken.band_row(r, got.data());
+    EXPECT_EQ(std::memcmp(want.data(), got.data(), width * sizeof(cplx)), 0) << "row " << r;
+  }
+
+  struct LoweredLimit {
+    LoweredLimit() { set_memory_limit(std::uint64_t{1} << 20); }
+    ~LoweredLimit() { set_memory_limit(0); }
+  };
+  RowWindowStorage refused;
+  {
+    const LoweredLimit limit;
+    WindowIndexAhead ahead(m, ElementModel::legacy, refused);
+    ahead.wait();
+  }
+  EXPECT_EQ(refused.indexed_rows, 0);
+  EXPECT_TRUE(refused.windows.items.empty());
 }
 
 // Too few free degrees of freedom for the band: the complete path's status.
