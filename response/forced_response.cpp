@@ -100,18 +100,39 @@ void moduli_and_phases(const Array1<cplx>& x1, int j, int last, Array1<double>& 
   }
 }
 
+// Sets every entry of v to zero, in runs taken by the calling thread and up
+// to threads - 1 more.
+template <class T>
+void clear(Array1<T>& v, unsigned threads) {
+  constexpr std::size_t kRun = std::size_t{1} << 18;
+  const std::size_t n = static_cast<std::size_t>(v.size());
+  const std::size_t runs = (n + kRun - 1) / kRun;
+  std::atomic<std::size_t> next{0};
+  share_work(static_cast<unsigned>(std::min<std::size_t>(threads, std::max<std::size_t>(runs, 1))), [&] {
+    for (std::size_t r = next++; r < runs; r = next++) std::fill_n(v.data() + r * kRun, std::min(kRun, n - r * kRun), T{});
+  });
+}
+
 // x1: the unbalance forces at tables.omega, with the entries of the fixed
-// degrees of freedom removed; amp cleared.
+// degrees of freedom removed; amp cleared (on up to `threads` threads).
 void reduced_load(const RotorModel& model, const PreparedTables& tables, SolutionVectors& solution,
-                  ElementModel element_model) {
-  solution.x1.fill(cplx(0.0, 0.0));
-  solution.amp.fill(0.0);
+                  ElementModel element_model, unsigned threads = 1) {
+  clear(solution.x1, threads);
+  clear(solution.amp, threads);
   if (element_model == ElementModel::textbook) {
     textbook_unbalance_forces(model, tables.omega, solution.x1);
   } else {
     unbalance_forces(model, tables.omega, solution.x1);
   }
-  remove_fixed_entries(solution.x1, model.ndof, tables.nfix, tables.nok);
+  // The forces stand in the x and y entries of the unbalances' nodes only.
+  std::vector<int> loaded;
+  for (int k = 1; k <= model.nunb; ++k) {
+    loaded.push_back(4 * model.now(k) - 3);
+    loaded.push_back(4 * model.now(k) - 1);
+  }
+  std::sort(loaded.begin(), loaded.end());
+  loaded.erase(std::unique(loaded.begin(), loaded.end()), loaded.end());
+  remove_fixed_entries_of(solution.x1, loaded, tables.nfix, tables.nok);
 }
 
 // A response that overflowed (or came from an infinite or undefined matrix
@@ -276,7 +297,7 @@ BandSolveStatus solve_forced_response(const RotorModel& model, const PreparedTab
         // other: a large model's load is formed beside the index.
         constexpr int kLoadBesideIndex = 1 << 17;
         const WorkBeside load(storage.rows_ahead && model.ndof >= kLoadBesideIndex,
-                              [&] { reduced_load(model, tables, solution, element_model); });
+                              [&] { reduced_load(model, tables, solution, element_model, tail_threads()); });
         made.emplace(model, tables, tables.omega, storage.windows, storage.rows_per_window, element_model);
       }
       DynamicStiffnessRows& rows = *made;

@@ -120,6 +120,32 @@ void remove_fixed_entries(Array1<cplx>& v, int ndof, int nfix, const Array1<int>
   }
 }
 
+// The entry of free degree of freedom g moves to its reduced place g - (the
+// fixed ones below g), those of fixed ones go; every other entry is zero
+// before and after.
+void remove_fixed_entries_of(Array1<cplx>& v, const std::vector<int>& nonzero, int nfix, const Array1<int>& nok) {
+  if (nfix <= 0) {
+    return;
+  }
+  assert(nfix <= nok.size() && std::is_sorted(nonzero.begin(), nonzero.end()));
+  std::vector<cplx> values;
+  values.reserve(nonzero.size());
+  for (const int g : nonzero) {
+    values.push_back(v(g));
+    v(g) = cplx(0.0, 0.0);
+  }
+  const int* const first = nok.data();
+  const int* const last = first + nfix;
+  for (std::size_t i = 0; i < nonzero.size(); ++i) {
+    const int g = nonzero[i];
+    const int* const at = std::lower_bound(first, last, g);
+    if (at != last && *at == g) {
+      continue;
+    }
+    v(g - static_cast<int>(at - first)) = values[i];
+  }
+}
+
 // One pass from the last global number down: each free entry moves up to its
 // global place (never below its reduced place, so nothing is overwritten
 // before it is read) and every fixed place receives a zero.

@@ -26,6 +26,11 @@ void remove_fixed_dofs(BandMatrix<double>& b, int ndof, int nfix, const Array1<i
 // order, v(nfree+1..ndof) becomes zero.
 void remove_fixed_entries(Array1<cplx>& v, int ndof, int nfix, const Array1<int>& nok);
 
+// The same for a vector v(1..ndof) that is zero but for the entries
+// `nonzero` (ascending, distinct): only those are read and written, so the
+// cost is theirs, not ndof's, and v ends as remove_fixed_entries leaves it.
+void remove_fixed_entries_of(Array1<cplx>& v, const std::vector<int>& nonzero, int nfix, const Array1<int>& nok);
+
 // Re-inserts a zero at every fixed position: v(1..nfree) in reduced numbering
 // becomes v(1..ndof) in global numbering.
 void restore_fixed_dofs(Array1<cplx>& v, int ndof, int nfix, const Array1<int>& nok);

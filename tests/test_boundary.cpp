@@ -219,6 +219,29 @@ TEST_P(BoundaryCases, VectorDeletionAndRestoration) {
   }
 }
 
+// A vector that is zero but for a few entries (at free and fixed degrees of
+// freedom, the first and the last, one of them a negative zero): removing
+// the fixed entries from those alone leaves the bits of the whole pass.
+TEST_P(BoundaryCases, FewEntriesRemovedAsByTheWholePass) {
+  const Case& c = GetParam();
+  std::vector<int> nonzero;
+  for (int dof = 1; dof <= c.ndof; dof += 3) nonzero.push_back(dof);
+  if (nonzero.back() != c.ndof) nonzero.push_back(c.ndof);
+  Array1<cplx> whole(c.ndof);
+  for (std::size_t i = 0; i < nonzero.size(); ++i) {
+    whole(nonzero[i]) = i == 1 ? cplx(-0.0, 2.0) : cplx(1.0 + static_cast<double>(i), -0.5);
+  }
+  Array1<cplx> few = whole;
+  const int nfix = static_cast<int>(c.nok.size());
+  const Array1<int> nok = to_array(c.nok);
+  remove_fixed_entries(whole, c.ndof, nfix, nok);
+  remove_fixed_entries_of(few, nonzero, nfix, nok);
+  for (int i = 1; i <= c.ndof; ++i) {
+    EXPECT_EQ(std::bit_cast<std::uint64_t>(few(i).real()), std::bit_cast<std::uint64_t>(whole(i).real())) << i;
+    EXPECT_EQ(std::bit_cast<std::uint64_t>(few(i).imag()), std::bit_cast<std::uint64_t>(whole(i).imag())) << i;
+  }
+}
+
 INSTANTIATE_TEST_SUITE_P(Table, BoundaryCases, ::testing::ValuesIn(kCases),
                          [](const ::testing::TestParamInfo<Case>& info) {
                            std::string name = info.param.name;
