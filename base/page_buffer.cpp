@@ -6,7 +6,6 @@
 #include <utility>
 
 #include "base/large_buffer.h"
-#include "base/shared_work.h"
 
 namespace kormal {
 
@@ -49,20 +48,12 @@ void PageMemory::page_in_ahead(std::size_t bytes) {
 #ifdef MADV_POPULATE_WRITE
   // In steps taken front first, so that the caller, filling from the front,
   // soon finds its pages there.
-  provision_ = std::make_unique<PageProvision>(static_cast<char*>(data_) + provided_, bytes - provided_,
-                                               kProvisionStep);
-  // Fewer threads, or none, when the system refuses them: the caller's own
-  // writes fault the rest in.
-  pagers_ = start_together(page_provision_threads(), [provision = provision_.get()] { provision->run(); });
+  pages_.start(static_cast<char*>(data_) + provided_, bytes - provided_, kProvisionStep, page_provision_threads());
   provided_ = bytes;
 #endif
 }
 
-void PageMemory::wait_for_pages() {
-  for (std::thread& t : pagers_) t.join();
-  pagers_.clear();
-  provision_.reset();
-}
+void PageMemory::wait_for_pages() { pages_.wait(); }
 
 void PageMemory::reserve(std::size_t bytes) {
   if (bytes == 0) bytes = 1;  // a buffer always has an address

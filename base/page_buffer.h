@@ -7,12 +7,9 @@
 // solve repeated at many speeds faults its pages once.
 
 #include <cstddef>
-#include <memory>
-#include <thread>
-#include <vector>
+#include <type_traits>
 
 #include "base/page_provision.h"
-#include <type_traits>
 
 namespace kormal {
 
@@ -44,8 +41,7 @@ class PageMemory {
   void* data_ = nullptr;
   std::size_t size_ = 0;
   std::size_t provided_ = 0;  // bytes from the front whose pages are provided
-  std::unique_ptr<PageProvision> provision_;
-  std::vector<std::thread> pagers_;
+  PagesAhead pages_;
 };
 
 template <class T>

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <utility>
 
+#include "base/ordered_work.h"
 #include "base/shared_work.h"
 
 namespace kormal {
@@ -15,8 +16,7 @@ constexpr std::size_t kProvidedBlock = std::size_t{8} << 20;
 }  // namespace
 
 unsigned page_provision_threads() {
-  const unsigned cores = std::thread::hardware_concurrency();
-  return std::clamp(cores / 2, 1u, 4u);
+  return std::clamp(core_count() / 2, 1u, 4u);
 }
 
 PageProvision::PageProvision(char* p, std::size_t bytes, std::size_t step) : p_(p), bytes_(bytes), step_(step) {}

@@ -38,4 +38,20 @@ void share_work(unsigned threads, const std::function<void()>& work) {
   for (std::thread& t : helpers) t.join();
 }
 
+WorkBeside::WorkBeside(bool beside, const std::function<void()>& work) {
+  if (beside) {
+    try {
+      thread_ = std::thread(work);
+      return;
+    } catch (const std::system_error&) {
+      // Done here instead.
+    }
+  }
+  work();
+}
+
+void WorkBeside::wait() {
+  if (thread_.joinable()) thread_.join();
+}
+
 }  // namespace kormal

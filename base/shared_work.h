@@ -22,4 +22,21 @@ void share_work(unsigned threads, const std::function<void()>& work);
 // would hold up the making of the next.
 std::vector<std::thread> start_together(unsigned threads, const std::function<void()>& work);
 
+// Work run on a thread of its own while the caller goes on, or at once on the
+// calling thread when asked not to use one or when the system refuses the
+// thread; wait(), or the end of the object, returns once it is done. The work
+// throws nothing.
+class WorkBeside {
+ public:
+  WorkBeside(bool beside, const std::function<void()>& work);
+  WorkBeside(const WorkBeside&) = delete;
+  WorkBeside& operator=(const WorkBeside&) = delete;
+  ~WorkBeside() { wait(); }
+
+  void wait();
+
+ private:
+  std::thread thread_;
+};
+
 }  // namespace kormal

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "base/errors.h"
+#include "base/ordered_work.h"
 #include "base/shared_work.h"
 #include "textio/free_format.h"
 #include "base/memory_limit.h"
@@ -191,7 +192,7 @@ bool read_element_lines_on_threads(InputFile& wdy, RotorModel& m) {
   constexpr std::size_t kBytesPerLine = 128;
   constexpr std::size_t kRunBytes = 64 * 1024;
   const int count = m.nelem;
-  const unsigned threads = std::min(4u, std::thread::hardware_concurrency());
+  const unsigned threads = std::min(4u, core_count());
   if (count < kElementsOnThreads || threads < 2) return false;
   const std::string_view text =
       wdy.lines_ahead(static_cast<std::size_t>(count), kBytesPerLine * static_cast<std::size_t>(count));

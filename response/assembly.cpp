@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <atomic>
 #include <cstddef>
-#include <thread>
 #include <utility>
 
+#include "base/ordered_work.h"
 #include "base/shared_work.h"
 
 #include "elements/beam_stiffness.h"
@@ -243,7 +243,7 @@ constexpr int kIndexThreads = 4;
 // small model, up to one a thread for a large one, as far as the cores allow.
 int index_parts(std::size_t items) {
   constexpr std::size_t kItemsPerPart = 100000;
-  const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
+  const unsigned cores = core_count();
   return static_cast<int>(
       std::clamp<std::size_t>(items / kItemsPerPart, 1, std::min(static_cast<unsigned>(kIndexThreads), cores)));
 }

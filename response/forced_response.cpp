@@ -6,8 +6,6 @@
 #include <cstddef>
 #include <optional>
 #include <string>
-#include <system_error>
-#include <thread>
 #include <vector>
 
 #include "base/constants.h"
@@ -179,38 +177,11 @@ BandSolveStatus moduli_phases_and_status(SolutionVectors& solution, int ndof, un
   return status;
 }
 
-// Work done on a thread of its own while the caller goes on, or at once
-// when asked not to or when the system refuses the thread; finished when
-// the object goes. The work throws nothing.
-class WorkBeside {
- public:
-  template <class Work>
-  WorkBeside(bool beside, Work work) {
-    if (beside) {
-      try {
-        thread_ = std::thread(work);
-        return;
-      } catch (const std::system_error&) {
-        // Done here instead.
-      }
-    }
-    work();
-  }
-  WorkBeside(const WorkBeside&) = delete;
-  WorkBeside& operator=(const WorkBeside&) = delete;
-  ~WorkBeside() {
-    if (thread_.joinable()) thread_.join();
-  }
-
- private:
-  std::thread thread_;
-};
-
 // Threads forming the rows of Z ahead of the elimination: forming a row costs
 // about as much as eliminating it, so a few threads keep ahead of the one
 // that eliminates, as far as the cores allow.
 int row_formers() {
-  const unsigned cores = std::thread::hardware_concurrency();
+  const unsigned cores = core_count();
   return cores >= 5 ? 3 : cores >= 3 ? 2 : 1;
 }
 

@@ -1,7 +1,6 @@
 #include "response/window_index_ahead.h"
 
 #include <algorithm>
-#include <system_error>
 #include <vector>
 
 #include "base/memory_limit.h"
@@ -30,22 +29,18 @@ void make_index(const RotorModel& model, ElementModel element_model, RowWindowSt
 
 WindowIndexAhead::WindowIndexAhead(const RotorModel& model, ElementModel element_model, RowWindowStorage& storage) {
   if (model.ndof < kIndexedAhead) return;
-  try {
-    maker_ = std::thread([&model, element_model, &storage] {
-      try {
-        make_index(model, element_model, storage);
-      } catch (...) {
-        // No index ahead (no memory for it): the solve makes it.
-        storage.indexed_rows = 0;
-      }
-    });
-  } catch (const std::system_error&) {
-    // No thread: the solve makes the index.
-  }
+  maker_.emplace(true, [&model, element_model, &storage] {
+    try {
+      make_index(model, element_model, storage);
+    } catch (...) {
+      // No index ahead (no memory for it): the solve makes it.
+      storage.indexed_rows = 0;
+    }
+  });
 }
 
 void WindowIndexAhead::wait() {
-  if (maker_.joinable()) maker_.join();
+  if (maker_) maker_->wait();
 }
 
 }  // namespace kormal

@@ -3,7 +3,9 @@
 // while the caller goes on (starting the result files, preparing the tables):
 // it needs nothing but the model, its band width and the element model.
 
-#include <thread>
+#include <optional>
+
+#include "base/shared_work.h"
 
 #include "elements/element_model.h"
 #include "model/model.h"
@@ -28,7 +30,7 @@ class WindowIndexAhead {
   void wait();
 
  private:
-  std::thread maker_;
+  std::optional<WorkBeside> maker_;
 };
 
 }  // namespace kormal
