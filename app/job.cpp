@@ -141,6 +141,7 @@ void run_job(ElementModel element_model, const JobHooks& hooks) {
   // Prepared after the orbit files are started, so that a failure from here on
   // leaves every result file of the case, empty or not.
   const PreparedTables tables = prepare(model);
+  const double omega = angular_speed(model.rpm);
 
   // The band matrices depend on the node numbering: a node far from the one it
   // is joined to widens the band of the whole model.
@@ -153,7 +154,7 @@ void run_job(ElementModel element_model, const JobHooks& hooks) {
   {
     const SolveProgress progress(estimated_solve_seconds(tables.nfree, tables.mband), tables.nfree, tables.mband,
                                  stderr);
-    status = solve_forced_response(model, tables, solution, *storage, element_model, memory_where);
+    status = solve_forced_response(model, tables, omega, solution, *storage, element_model, memory_where);
   }
   storage.reset();  // the upper factor and the row windows go before the results pass
   if (!status.solved()) {
@@ -161,7 +162,7 @@ void run_job(ElementModel element_model, const JobHooks& hooks) {
     throw SolverFailure(solver_failure_text(status));
   }
   write_beam_theory_line(model.ityp, files.report, element_model);
-  write_node_report(ResultsInput{solution.amp, tables.omega, model.ndof, model.ntra, model.nwtra,
+  write_node_report(ResultsInput{solution.amp, omega, model.ndof, model.ntra, model.nwtra,
                                  model.nbear, model.nl},
                     solution.el, files);
 

@@ -60,7 +60,7 @@ modal::ReducedRotor generated_rotor(int nelem, double& omega) {
   const fs::path dir = scratch.root() / name;
   const RotorModel model = bench::write_and_read_case(dir, shape, [] { return read_case(read_job_name()); });
   const PreparedTables tables = prepare(model);
-  omega = tables.omega;
+  omega = angular_speed(model.rpm);
   return modal::reduce_rotor(model, tables);
 }
 

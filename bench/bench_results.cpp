@@ -54,7 +54,7 @@ const SolvedCase& solved(int nelem) {
   c.model = kormal::read_case(c.job, dir.string());
   c.tables = kormal::prepare(c.model);
   c.solution = std::make_unique<kormal::SolutionVectors>(c.model);
-  if (!kormal::solve_forced_response(c.model, c.tables, *c.solution).solved()) {
+  if (!kormal::solve_forced_response(c.model, c.tables, kormal::angular_speed(c.model.rpm), *c.solution).solved()) {
     throw std::runtime_error("generated case not solved");
   }
   return cases.emplace(nelem, std::move(c)).first->second;
@@ -80,7 +80,7 @@ void BM_ResultsPass(benchmark::State& state) {
           kormal::start_result_file(file(kormal::node_orbit_path(c.job, c.model.nwtra(j))), true));
     }
     state.ResumeTiming();
-    kormal::write_node_report(kormal::ResultsInput{solution.amp, c.tables.omega, c.model.ndof, c.model.ntra,
+    kormal::write_node_report(kormal::ResultsInput{solution.amp, kormal::angular_speed(c.model.rpm), c.model.ndof, c.model.ntra,
                                                    c.model.nwtra, c.model.nbear, c.model.nl},
                               solution.el, files);
     files.report.close();

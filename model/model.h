@@ -53,9 +53,8 @@ struct RotorModel {
   HugePageBlock table_memory;
 };
 
-// Derived before the solution.
+// Derived before the solution; the same at every speed.
 struct PreparedTables {
-  double omega = 0;   // angular speed [rad/s]
   int nfix = 0;       // number of distinct fixed degrees of freedom
   int nfree = 0;      // ndof - nfix
   int mband = 15;     // full band width, 8 (D + 1) - 1

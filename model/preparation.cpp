@@ -73,7 +73,6 @@ int band_width(const RotorModel& m) {
 
 PreparedTables prepare(const RotorModel& model) {
   PreparedTables t;
-  t.omega = angular_speed(model.rpm);
   t.nok = fixed_degrees_of_freedom(model);
   t.nfix = t.nok.size();
   t.nfree = model.ndof - t.nfix;

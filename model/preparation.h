@@ -1,6 +1,7 @@
 #pragma once
-// Tables derived from the model before the solution: the angular speed, the
-// sorted list of fixed degrees of freedom and the band width.
+// Tables derived from the model before the solution: the sorted list of fixed
+// degrees of freedom and the band width, which hold at every speed; and the
+// angular speed of a speed in rpm.
 
 #include "model/model.h"
 

@@ -99,7 +99,7 @@ double position_of(const std::vector<ShaftStation>& stations, int node) {
 // The case solved again at its own speed.
 SolutionVectors solved_case(const RotorModel& model, ElementModel element_model) {
   SolutionVectors solution(model);
-  const BandSolveStatus status = solve_forced_response(model, prepare(model), solution, element_model);
+  const BandSolveStatus status = solve_forced_response(model, prepare(model), angular_speed(model.rpm), solution, element_model);
   if (!status.solved()) throw SolverFailure(solver_failure_text(status));
   return solution;
 }

@@ -110,16 +110,16 @@ void clear(Array1<T>& v, unsigned threads) {
   });
 }
 
-// x1: the unbalance forces at tables.omega, with the entries of the fixed
-// degrees of freedom removed; amp cleared (on up to `threads` threads).
-void reduced_load(const RotorModel& model, const PreparedTables& tables, SolutionVectors& solution,
+// x1: the unbalance forces at omega, with the entries of the fixed degrees of
+// freedom removed; amp cleared (on up to `threads` threads).
+void reduced_load(const RotorModel& model, const PreparedTables& tables, double omega, SolutionVectors& solution,
                   ElementModel element_model, unsigned threads = 1) {
   clear(solution.x1, threads);
   clear(solution.amp, threads);
   if (element_model == ElementModel::textbook) {
-    textbook_unbalance_forces(model, tables.omega, solution.x1);
+    textbook_unbalance_forces(model, omega, solution.x1);
   } else {
-    unbalance_forces(model, tables.omega, solution.x1);
+    unbalance_forces(model, omega, solution.x1);
   }
   // The forces stand in the x and y entries of the unbalances' nodes only.
   std::vector<int> loaded;
@@ -223,12 +223,11 @@ void require_complete_solution_memory(const RotorModel& model, const PreparedTab
 }
 
 BandSolveStatus solve_forced_response_completely(const RotorModel& model, const PreparedTables& tables,
-                                                 SolutionVectors& solution, ElementModel element_model,
-                                                 const std::string& memory_where) {
+                                                 double omega, SolutionVectors& solution,
+                                                 ElementModel element_model, const std::string& memory_where) {
   // Refused before any band matrix is created.
   require_complete_solution_memory(model, tables, memory_where);
   const int ndof = model.ndof;
-  const double omega = tables.omega;
 
   BandMatrix<cplx> z;
   {
@@ -240,7 +239,7 @@ BandSolveStatus solve_forced_response_completely(const RotorModel& model, const 
     z = dynamic_stiffness(bands, tables.nfree, omega);
   }  // the real band matrices are released before the solve
 
-  reduced_load(model, tables, solution, element_model);
+  reduced_load(model, tables, omega, solution, element_model);
   const BandSolveStatus status = solve_band_system(tables.nfree, tables.mband, z, solution.x1);
   if (!status.solved()) return status;
   z.release();
@@ -248,7 +247,7 @@ BandSolveStatus solve_forced_response_completely(const RotorModel& model, const 
   return moduli_phases_and_status(solution, ndof, 1);
 }
 
-BandSolveStatus solve_forced_response(const RotorModel& model, const PreparedTables& tables,
+BandSolveStatus solve_forced_response(const RotorModel& model, const PreparedTables& tables, double omega,
                                       SolutionVectors& solution, ForcedResponseStorage& storage,
                                       ElementModel element_model, const std::string& memory_where) {
   require_solution_memory(model, tables, memory_where);
@@ -260,9 +259,9 @@ BandSolveStatus solve_forced_response(const RotorModel& model, const PreparedTab
       {
         // The load and the index of the assembly windows need nothing of each
         // other: a large model's load is formed beside the index.
-        Future load([&] { reduced_load(model, tables, solution, element_model, tail_threads()); },
+        Future load([&] { reduced_load(model, tables, omega, solution, element_model, tail_threads()); },
                     WhenRefused::kRunNow, storage.rows_ahead && model.ndof >= tuning::kIndexedAhead);
-        made.emplace(model, tables, tables.omega, storage.windows, storage.rows_per_window, element_model);
+        made.emplace(model, tables, omega, storage.windows, storage.rows_per_window, element_model);
         load.get();
       }
       DynamicStiffnessRows& rows = *made;
@@ -286,15 +285,15 @@ BandSolveStatus solve_forced_response(const RotorModel& model, const PreparedTab
     storage.solve = StreamedSolveStorage{};
     storage.windows = RowWindowStorage{};
   }
-  return solve_forced_response_completely(model, tables, solution, element_model, memory_where);
+  return solve_forced_response_completely(model, tables, omega, solution, element_model, memory_where);
 }
 
-BandSolveStatus solve_forced_response(const RotorModel& model, const PreparedTables& tables,
+BandSolveStatus solve_forced_response(const RotorModel& model, const PreparedTables& tables, double omega,
                                       SolutionVectors& solution, ElementModel element_model,
                                       const std::string& memory_where) {
   ForcedResponseStorage storage;
   storage.rows_ahead = true;
-  return solve_forced_response(model, tables, solution, storage, element_model, memory_where);
+  return solve_forced_response(model, tables, omega, solution, storage, element_model, memory_where);
 }
 
 }  // namespace kormal

@@ -59,7 +59,8 @@ struct ForcedResponseStorage {
   bool rows_ahead = false;
 };
 
-// Assembles and solves at the speed tables.omega: leaves the complex
+// Assembles and solves at the angular speed omega [rad/s] (the tables hold at
+// every speed, so one prepared set serves any number of speeds): leaves the complex
 // amplitudes in solution.x1 and the moduli and phases in solution.amp, and
 // returns the band solver's status, or kNotFinite when the response holds an
 // infinity or a NaN (the caller reports a failure). The element model decides
@@ -74,13 +75,13 @@ struct ForcedResponseStorage {
 // results are the complete path's, bit for bit. Memory is checked for each
 // path before it starts (require_solution_memory, then
 // require_complete_solution_memory), refusals beginning with `memory_where`.
-BandSolveStatus solve_forced_response(const RotorModel& model, const PreparedTables& tables,
+BandSolveStatus solve_forced_response(const RotorModel& model, const PreparedTables& tables, double omega,
                                       SolutionVectors& solution, ForcedResponseStorage& storage,
                                       ElementModel element_model = ElementModel::legacy,
                                       const std::string& memory_where = "");
 
 // The same with storage of its own, the rows of Z formed ahead.
-BandSolveStatus solve_forced_response(const RotorModel& model, const PreparedTables& tables,
+BandSolveStatus solve_forced_response(const RotorModel& model, const PreparedTables& tables, double omega,
                                       SolutionVectors& solution,
                                       ElementModel element_model = ElementModel::legacy,
                                       const std::string& memory_where = "");
@@ -88,7 +89,7 @@ BandSolveStatus solve_forced_response(const RotorModel& model, const PreparedTab
 // The complete path: the three real band matrices and the dynamic stiffness
 // in memory at once, then the band solver on the whole matrix.
 BandSolveStatus solve_forced_response_completely(const RotorModel& model, const PreparedTables& tables,
-                                                 SolutionVectors& solution,
+                                                 double omega, SolutionVectors& solution,
                                                  ElementModel element_model = ElementModel::legacy,
                                                  const std::string& memory_where = "");
 

@@ -2,6 +2,7 @@
 
 #include <optional>
 #include <stdexcept>
+#include <utility>
 
 #include "base/memory_limit.h"
 #include "model/preparation.h"
@@ -30,45 +31,52 @@ std::unique_ptr<SpeedInvariantBands> shared_assembly(const RotorModel& model, co
   return speed_invariant_bands(model, tables, prepared.mband, element_model, window_rows(prepared.mband));
 }
 
+// The nodes the model lists, in its order.
+std::vector<int> listed_nodes(const RotorModel& model) {
+  std::vector<int> nodes;
+  for (int j = 1; j <= model.ntra; ++j) nodes.push_back(model.nwtra(j));
+  return nodes;
+}
+
 }  // namespace
 
 struct SpeedSolver::ThreadStorage {
-  PreparedTables tables;
   SolutionVectors solution;
   ForcedResponseStorage storage;
   std::optional<RotorModel> at_speed;  // with speed tables: the model whose coefficients each speed sets
 
-  ThreadStorage(const RotorModel& model, const PreparedTables& prepared, bool speed_tables)
-      : tables(prepared), solution(model) {
+  ThreadStorage(const RotorModel& model, bool speed_tables) : solution(model) {
     if (speed_tables) at_speed.emplace(model);
   }
 };
 
 SpeedSolver::SpeedSolver(const RotorModel& model, const SpeedTables& tables, ElementModel element_model,
-                         int threads)
+                         int threads, std::vector<int> nodes)
     : model_(model),
       tables_(tables),
       element_model_(element_model),
-      prepared_(std::make_unique<PreparedTables>(prepare(model))),
-      storage_(static_cast<std::size_t>(threads < 1 ? 1 : threads)) {
-  for (int j = 1; j <= model.ntra; ++j) nodes_.push_back(model.nwtra(j));
-}
+      nodes_(std::move(nodes)),
+      prepared_(prepare(model)),
+      storage_(static_cast<std::size_t>(threads < 1 ? 1 : threads)) {}
+
+SpeedSolver::SpeedSolver(const RotorModel& model, const SpeedTables& tables, ElementModel element_model,
+                         int threads)
+    : SpeedSolver(model, tables, element_model, threads, listed_nodes(model)) {}
 
 SpeedSolver::~SpeedSolver() = default;
 
 void SpeedSolver::solve(double rpm, int thread, SpeedColumn& column) {
   if (thread < 0 || thread >= threads()) throw std::logic_error("SpeedSolver: no storage for this thread");
   std::unique_ptr<ThreadStorage>& slot = storage_[static_cast<std::size_t>(thread)];
-  if (!slot) slot = std::make_unique<ThreadStorage>(model_, *prepared_, !tables_.empty());
+  if (!slot) slot = std::make_unique<ThreadStorage>(model_, !tables_.empty());
   ThreadStorage& t = *slot;
   ++solves_;
   std::call_once(invariant_once_,
-                 [this] { invariant_ = shared_assembly(model_, tables_, *prepared_, element_model_); });
+                 [this] { invariant_ = shared_assembly(model_, tables_, prepared_, element_model_); });
   t.storage.windows.invariant = invariant_.get();  // again after a solve that took the complete path
-  t.tables.omega = angular_speed(rpm);
   if (t.at_speed) set_speed_coefficients(*t.at_speed, tables_, rpm);
   const RotorModel& model = t.at_speed ? *t.at_speed : model_;
-  const BandSolveStatus status = solve_forced_response(model, t.tables, t.solution, t.storage, element_model_);
+  const BandSolveStatus status = solve_forced_response(model, prepared_, angular_speed(rpm), t.solution, t.storage, element_model_);
   if (!status.solved()) throw SweepSolverFailure(solver_failure_text(status), rpm);
 
   const Array1<double>& amp = t.solution.amp;

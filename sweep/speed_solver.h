@@ -1,7 +1,8 @@
 #pragma once
 // One model solved at any speed by several threads, each thread keeping its
 // working storage (factor, row windows, solution vectors and, with speed
-// tables, its own copy of the model) from one solve to the next, so that a
+// tables, its own copy of the model, whose bearing and seal coefficients each
+// speed sets) from one solve to the next, so that a
 // solve allocates and pages in nothing. The part of the assembly that does not
 // change with speed is formed once, at the first solve, and shared by the
 // threads (response/speed_invariant_bands.h).
@@ -42,8 +43,13 @@ class SweepSolverFailure : public SolverFailure {
 
 class SpeedSolver {
  public:
-  // Storage for `threads` threads (made when a thread first solves). The
-  // model and tables must outlive the solver.
+  // Storage for `threads` threads (made when a thread first solves); the
+  // columns hold the orbits of `nodes`, in that order (a number that is no
+  // node of the model is at rest). The model and tables must outlive the
+  // solver.
+  SpeedSolver(const RotorModel& model, const SpeedTables& tables, ElementModel element_model, int threads,
+              std::vector<int> nodes);
+  // The same for the nodes the model lists (nwtra).
   SpeedSolver(const RotorModel& model, const SpeedTables& tables, ElementModel element_model, int threads);
   ~SpeedSolver();
   SpeedSolver(const SpeedSolver&) = delete;
@@ -72,7 +78,7 @@ class SpeedSolver {
   const SpeedTables& tables_;
   ElementModel element_model_;
   std::vector<int> nodes_;
-  std::unique_ptr<PreparedTables> prepared_;  // fixed degrees of freedom and band width: not speed-dependent
+  PreparedTables prepared_;  // fixed degrees of freedom and band width, shared by every speed and thread
   std::vector<std::unique_ptr<ThreadStorage>> storage_;
   std::once_flag invariant_once_;
   std::unique_ptr<SpeedInvariantBands> invariant_;

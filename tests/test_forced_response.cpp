@@ -20,7 +20,7 @@ class ForcedResponse : public ::testing::Test {
  protected:
   SolutionVectors solve(const RotorModel& model) {
     SolutionVectors solution(model);
-    const BandSolveStatus status = solve_forced_response(model, prepare(model), solution);
+    const BandSolveStatus status = solve_forced_response(model, prepare(model), angular_speed(model.rpm), solution);
     EXPECT_TRUE(status.solved()) << status.kind << " at step " << status.step;
     return solution;
   }
@@ -56,6 +56,28 @@ TEST_F(ForcedResponse, JeffcottRotorMatchesClosedForm) {
     const double expected = jeffcott_amplitude(rpm);
     EXPECT_NEAR(s.amp(4 * disk - 3), expected, 1e-5 * expected) << rpm << " rpm, x";
     EXPECT_NEAR(s.amp(4 * disk - 1), expected, 1e-5 * expected) << rpm << " rpm, y";
+  }
+}
+
+// The prepared tables hold at every speed and the speed is the solve's own
+// argument: one prepared set and one storage serve a table of speeds, each
+// solve matching the closed form and giving the bits of a model prepared and
+// solved at that speed alone.
+TEST_F(ForcedResponse, OnePreparedSetServesEverySpeed) {
+  const RotorModel model = jeffcott(kAlongShaft, 1000.0);
+  const PreparedTables tables = prepare(model);
+  ForcedResponseStorage storage;
+  const int disk = kAlongShaft.middle();
+  for (double rpm : {6000.0, 4100.0, 0.0, 3000.0}) {
+    SolutionVectors shared(model);
+    ASSERT_TRUE(solve_forced_response(model, tables, angular_speed(rpm), shared, storage).solved()) << rpm;
+    const double expected = jeffcott_amplitude(rpm);
+    EXPECT_NEAR(shared.amp(4 * disk - 3), expected, 1e-5 * expected) << rpm << " rpm";
+    const SolutionVectors alone = solve(jeffcott(kAlongShaft, rpm));
+    for (int j = 1; j <= model.ndof; ++j) {
+      ASSERT_EQ(shared.amp(j), alone.amp(j)) << rpm << " rpm, entry " << j;
+      ASSERT_EQ(shared.x1(j), alone.x1(j)) << rpm << " rpm, entry " << j;
+    }
   }
 }
 

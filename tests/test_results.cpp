@@ -454,8 +454,9 @@ TEST_F(ResultsPass, ReferenceCasesOnManyThreads) {
     const std::string job = read_job_name(case_dir);
     const RotorModel model = read_case(job, case_dir);
     const PreparedTables tables = prepare(model);
+    const double omega = angular_speed(model.rpm);
     SolutionVectors solution(model);
-    ASSERT_TRUE(solve_forced_response(model, tables, solution).solved());
+    ASSERT_TRUE(solve_forced_response(model, tables, omega, solution).solved());
 
     const fs::path dir = dir_ / name;
     fs::create_directories(dir);
@@ -471,7 +472,7 @@ TEST_F(ResultsPass, ReferenceCasesOnManyThreads) {
       files.node_orbits.push_back(start_result_file(file(node_orbit_path(job, model.nwtra(j))).string(), false));
     }
     Array2<double> el(model.nnode, 3);
-    write_node_report(ResultsInput{solution.amp, tables.omega, model.ndof, model.ntra, model.nwtra, model.nbear,
+    write_node_report(ResultsInput{solution.amp, omega, model.ndof, model.ntra, model.nwtra, model.nbear,
                                    model.nl},
                       el, files, ResultsThreads{4, 3});
     files.report.close();

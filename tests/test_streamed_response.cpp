@@ -49,7 +49,7 @@ bool same_bits(const Array1<T>& a, const Array1<T>& b) {
 bool streams_to_the_end(const RotorModel& model, const PreparedTables& tables, int rows_per_window) {
   RowWindowStorage windows;
   StreamedSolveStorage solve;
-  DynamicStiffnessRows rows(model, tables, tables.omega, windows, rows_per_window);
+  DynamicStiffnessRows rows(model, tables, angular_speed(model.rpm), windows, rows_per_window);
   Array1<cplx> b(tables.nfree, cplx(1.0, -1.0));
   return solve_band_rows(tables.nfree, tables.mband, rows, b, solve) == StreamedSolve::kSolved;
 }
@@ -60,16 +60,16 @@ bool streams_to_the_end(const RotorModel& model, const PreparedTables& tables, i
 void expect_streamed_as_complete(const RotorModel& model, const std::vector<int>& windows,
                                  const std::string& label, bool streamed = true) {
   PreparedTables tables = prepare(model);
-  tables.omega = angular_speed(model.rpm);
+  const double omega = angular_speed(model.rpm);
   SolutionVectors complete(model);
-  const BandSolveStatus want = solve_forced_response_completely(model, tables, complete);
+  const BandSolveStatus want = solve_forced_response_completely(model, tables, omega, complete);
   for (const int rows : windows) {
     for (const bool ahead : {false, true}) {
       ForcedResponseStorage storage;
       storage.rows_per_window = rows;
       storage.rows_ahead = ahead;
       SolutionVectors result(model);
-      const BandSolveStatus got = solve_forced_response(model, tables, result, storage);
+      const BandSolveStatus got = solve_forced_response(model, tables, omega, result, storage);
       const std::string where = label + ", windows of " + std::to_string(rows) + " rows, mband " +
                                 std::to_string(tables.mband) + (ahead ? ", rows ahead" : "");
       EXPECT_EQ(streams_to_the_end(model, tables, rows), streamed) << where;
@@ -197,12 +197,12 @@ TEST(StreamedResponse, FormersSharingTheIndexGiveTheSameRows) {
   for (const int block : {1, 3}) {
     const RotorModel m = numbered_shaft(60, block);
     PreparedTables tables = prepare(m);
-    tables.omega = angular_speed(m.rpm);
+    const double omega = angular_speed(m.rpm);
     for (const int rows : {0, 1, 5, 13}) {
       SCOPED_TRACE(::testing::Message() << "block " << block << ", windows of " << rows << " rows");
       RowWindowStorage alone_storage, shared_storage;
-      DynamicStiffnessRows alone(m, tables, tables.omega, alone_storage, rows);
-      DynamicStiffnessRows first(m, tables, tables.omega, shared_storage, rows);
+      DynamicStiffnessRows alone(m, tables, omega, alone_storage, rows);
+      DynamicStiffnessRows first(m, tables, omega, shared_storage, rows);
       WindowBands bands;
       DynamicStiffnessRows second(first, bands);
       const std::size_t width = static_cast<std::size_t>(tables.mband);
@@ -241,9 +241,9 @@ TEST(StreamedResponse, FirstNodeBeyondTheSingleRangeAmongManyNodes) {
   RotorModel m = numbered_shaft(14000, 1);
   m.mnw(m.nunb) = 1.0e42;
   PreparedTables tables = prepare(m);
-  tables.omega = angular_speed(m.rpm);
+  const double omega = angular_speed(m.rpm);
   SolutionVectors complete(m);
-  const BandSolveStatus want = solve_forced_response_completely(m, tables, complete);
+  const BandSolveStatus want = solve_forced_response_completely(m, tables, omega, complete);
   int first = 0;
   for (int j = 1; j < m.ndof && first == 0; j += 2) {
     const cplx q = complete.x1(j);
@@ -256,7 +256,7 @@ TEST(StreamedResponse, FirstNodeBeyondTheSingleRangeAmongManyNodes) {
   ForcedResponseStorage storage;
   storage.rows_ahead = true;
   SolutionVectors streamed(m);
-  const BandSolveStatus got = solve_forced_response(m, tables, streamed, storage);
+  const BandSolveStatus got = solve_forced_response(m, tables, omega, streamed, storage);
   EXPECT_EQ(got.kind, BandSolveStatus::kNotFinite);
   EXPECT_EQ(got.node, first) << "first " << first;
   EXPECT_TRUE(same_bits(streamed.amp, complete.amp));
@@ -298,7 +298,7 @@ TEST(StreamedResponse, IndexMadeAheadIsTheRowsOwn) {
   const RotorModel m = long_shaft(33000);
   ASSERT_GE(m.ndof, 1 << 17);
   PreparedTables tables = prepare(m);
-  tables.omega = angular_speed(m.rpm);
+  const double omega = angular_speed(m.rpm);
   RowWindowStorage ahead_storage;
   {
     WindowIndexAhead ahead(m, ElementModel::legacy, ahead_storage);
@@ -318,8 +318,8 @@ TEST(StreamedResponse, IndexMadeAheadIsTheRowsOwn) {
   }
 
   RowWindowStorage plain_storage;
-  DynamicStiffnessRows plain(m, tables, tables.omega, plain_storage);
-  DynamicStiffnessRows taken(m, tables, tables.omega, ahead_storage);
+  DynamicStiffnessRows plain(m, tables, omega, plain_storage);
+  DynamicStiffnessRows taken(m, tables, omega, ahead_storage);
   EXPECT_EQ(ahead_storage.indexed_rows, 0);  // taken once
   const std::size_t width = static_cast<std::size_t>(tables.mband);
   std::vector<cplx> want(width), got(width);
@@ -359,10 +359,10 @@ TEST(StreamedResponse, StorageReusedAcrossSpeedsAndModels) {
     const RotorModel m = numbered_shaft(50, block);
     PreparedTables tables = prepare(m);
     for (const double rpm : {0.0, 1500.0, 9000.0}) {
-      tables.omega = angular_speed(rpm);
+      const double omega = angular_speed(rpm);
       SolutionVectors reused(m), fresh(m);
-      ASSERT_TRUE(solve_forced_response(m, tables, reused, storage).solved());
-      ASSERT_TRUE(solve_forced_response_completely(m, tables, fresh).solved());
+      ASSERT_TRUE(solve_forced_response(m, tables, omega, reused, storage).solved());
+      ASSERT_TRUE(solve_forced_response_completely(m, tables, omega, fresh).solved());
       EXPECT_TRUE(same_bits(reused.amp, fresh.amp)) << "block " << block << " at " << rpm << " rpm";
       EXPECT_TRUE(same_bits(reused.x1, fresh.x1)) << "block " << block << " at " << rpm << " rpm";
     }
@@ -384,10 +384,10 @@ TEST(StreamedResponse, WindowMemoryBoundsTheWindows) {
                                numbered_shaft(50, 3), numbered_shaft(300, 1)};
   for (const RotorModel& m : models) {
     PreparedTables tables = prepare(m);
-    tables.omega = angular_speed(3000.0);
+    const double omega = angular_speed(3000.0);
     ForcedResponseStorage storage;
     SolutionVectors solution(m);
-    ASSERT_TRUE(solve_forced_response(m, tables, solution, storage).solved());
+    ASSERT_TRUE(solve_forced_response(m, tables, omega, solution, storage).solved());
     const RowWindowStorage& w = storage.windows;
     const double held = 3.0 * w.mass.rows() * w.mass.mband() * sizeof(double) +
                         static_cast<double>(w.free.capacity()) * sizeof(int) +
@@ -423,18 +423,19 @@ TEST_F(StreamedMemory, EachPathIsCheckedForWhatItNeeds) {
     set_memory_limit(0);
     const RotorModel m = case_model(c.folder, "smoke001");
     const PreparedTables tables = prepare(m);
+    const double omega = angular_speed(m.rpm);
     const double streamed = streamed_solution_memory(m, tables);
     const double complete = solution_memory(m, tables);
     ASSERT_LT(streamed, complete);
     SolutionVectors want(m);
-    const BandSolveStatus want_status = solve_forced_response_completely(m, tables, want);
+    const BandSolveStatus want_status = solve_forced_response_completely(m, tables, omega, want);
     ASSERT_EQ(want_status.solved(), c.streamed);
 
     const auto refusal = [&](std::uint64_t limit) {
       set_memory_limit(limit);
       SolutionVectors s(m);
       try {
-        solve_forced_response(m, tables, s, ElementModel::legacy, "plik X: ");
+        solve_forced_response(m, tables, omega, s, ElementModel::legacy, "plik X: ");
       } catch (const InputError& e) {
         return std::string(e.what());
       }
@@ -444,13 +445,13 @@ TEST_F(StreamedMemory, EachPathIsCheckedForWhatItNeeds) {
     if (c.streamed) {
       set_memory_limit(static_cast<std::uint64_t>(streamed));
       SolutionVectors s(m);
-      ASSERT_TRUE(solve_forced_response(m, tables, s, ElementModel::legacy, "plik X: ").solved());
+      ASSERT_TRUE(solve_forced_response(m, tables, omega, s, ElementModel::legacy, "plik X: ").solved());
       EXPECT_TRUE(same_bits(s.amp, want.amp));
     } else {
       EXPECT_EQ(refusal(static_cast<std::uint64_t>(streamed)).rfind(needs(complete), 0), 0u);
       set_memory_limit(static_cast<std::uint64_t>(complete));
       SolutionVectors s(m);
-      const BandSolveStatus got = solve_forced_response(m, tables, s, ElementModel::legacy, "plik X: ");
+      const BandSolveStatus got = solve_forced_response(m, tables, omega, s, ElementModel::legacy, "plik X: ");
       EXPECT_EQ(got.kind, want_status.kind);
       EXPECT_EQ(got.step, want_status.step);
     }
@@ -538,11 +539,11 @@ TEST(SharedAssembly, SameBitsAsTheFullReplayAtEverySpeed) {
                                       (em == ElementModel::legacy ? "legacy" : "textbook") + ", windows of " +
                                       std::to_string(rows) + " rows, " + std::to_string(rpm) + " rpm";
             const RotorModel m = model_at_speed(base, speed_tables, rpm);
-            tables.omega = angular_speed(rpm);
+            const double omega = angular_speed(rpm);
             RowWindowStorage full_storage, shared_storage;
             shared_storage.invariant = shared.get();
-            DynamicStiffnessRows full(m, tables, tables.omega, full_storage, rows, em);
-            DynamicStiffnessRows on_shared(m, tables, tables.omega, shared_storage, rows, em);
+            DynamicStiffnessRows full(m, tables, omega, full_storage, rows, em);
+            DynamicStiffnessRows on_shared(m, tables, omega, shared_storage, rows, em);
             const std::size_t width = static_cast<std::size_t>(tables.mband);
             std::vector<cplx> want(width), got(width);
             for (int r = 1; r <= tables.nfree; ++r) {
@@ -551,9 +552,9 @@ TEST(SharedAssembly, SameBitsAsTheFullReplayAtEverySpeed) {
               ASSERT_EQ(std::memcmp(want.data(), got.data(), width * sizeof(cplx)), 0) << where << ", row " << r;
             }
             SolutionVectors complete(m), streamed(m);
-            ASSERT_TRUE(solve_forced_response_completely(m, tables, complete, em).solved()) << where;
+            ASSERT_TRUE(solve_forced_response_completely(m, tables, omega, complete, em).solved()) << where;
             storage.windows.invariant = shared.get();
-            ASSERT_TRUE(solve_forced_response(m, tables, streamed, storage, em).solved()) << where;
+            ASSERT_TRUE(solve_forced_response(m, tables, omega, streamed, storage, em).solved()) << where;
             EXPECT_TRUE(same_bits(streamed.x1, complete.x1)) << where;
             EXPECT_TRUE(same_bits(streamed.amp, complete.amp)) << where;
           }

@@ -608,6 +608,48 @@ TEST(SpeedSolver, ASpeedDoesNotDependOnWhatTheStorageSolvedBefore) {
   EXPECT_FALSE(same(at_4100[0].nodes, at_4100[1].nodes));  // the table takes effect
 }
 
+// The listed nodes are the solver's own parameter: a list passed to it gives,
+// node for node, the orbits of the same model listing those nodes itself; a
+// fixed node and a number that is no node of the model are at rest, a node
+// listed twice comes twice, and the disk moves as the closed form says.
+TEST(SpeedSolver, NodesPassedGiveTheOrbitsOfTheModelListingThem) {
+  const RotorModel model = jeffcott(1.0e-4, 3000.0);
+  const Jeffcott::Numbering& n = Jeffcott::kAlongShaft;
+  const std::vector<int> nodes{n.shaft[2], n.middle(), n.ground1, 999, n.middle(), n.housing2};
+  const SpeedTables none;
+  SpeedSolver listed(model, none, ElementModel::legacy, 2, nodes);
+  ASSERT_EQ(listed.nodes(), nodes);
+  SpeedSolver own(model, none, ElementModel::legacy, 1);
+  EXPECT_EQ(own.nodes(), std::vector<int>{n.middle()});
+  for (const double rpm : {3000.0, 4100.0}) {
+    const SpeedColumn got = listed.solve(rpm, 1);
+    ASSERT_EQ(got.nodes.size(), nodes.size());
+    for (std::size_t j = 0; j < nodes.size(); ++j) {
+      SCOPED_TRACE(::testing::Message() << rpm << " rpm, node " << nodes[j]);
+      RotorModel copy = model;
+      copy.nwtra(1) = nodes[j];
+      SpeedSolver alone(copy, none, ElementModel::legacy, 1);
+      const OrbitSummary want = alone.solve(rpm, 0).nodes.at(0);
+      const OrbitSummary& o = got.nodes[j];
+      EXPECT_EQ(o.amp_x, want.amp_x);
+      EXPECT_EQ(o.phase_x, want.phase_x);
+      EXPECT_EQ(o.amp_y, want.amp_y);
+      EXPECT_EQ(o.phase_y, want.phase_y);
+      EXPECT_EQ(o.ael, want.ael);
+      EXPECT_EQ(o.whirl, want.whirl);
+      if (nodes[j] == n.ground1 || nodes[j] == 999) {
+        EXPECT_EQ(o.ael, 0.0);
+      }
+    }
+    // m e w^2 / |k - M w^2 + i w beta k| at the disk, w from single-precision pi.
+    const double w = rpm * 3.1415927410125732 / 30.0;
+    const double k = Jeffcott::stiffness(), re = k - Jeffcott::disk_mass() * w * w, im = w * 1.0e-4 * k;
+    const double disk = Jeffcott::kUnbalance * Jeffcott::kRadius * w * w / std::sqrt(re * re + im * im);
+    EXPECT_NEAR(got.nodes[1].amp_x, disk, 1e-5 * disk) << rpm << " rpm";
+    EXPECT_EQ(got.nodes[4].ael, got.nodes[1].ael);
+  }
+}
+
 // The solver shares the speed-invariant part of the assembly among its
 // threads where it fits beside a solve in the memory the process can obtain,
 // and goes without it one byte below: the same orbits either way, at speeds

@@ -280,7 +280,7 @@ TEST(TextbookResponse, IsotropicRotorRunsOnACircle) {
     model.fi(1) = 37.0;
     for (ElementModel em : {ElementModel::textbook, ElementModel::legacy}) {
       SolutionVectors s(model);
-      ASSERT_TRUE(solve_forced_response(model, prepare(model), s, em).solved());
+      ASSERT_TRUE(solve_forced_response(model, prepare(model), angular_speed(model.rpm), s, em).solved());
       double largest = 0.0, deviation = 0.0;
       for (int n = 1; n <= model.nnode; ++n) {
         const cplx qx = s.x1(4 * n - 3), qy = s.x1(4 * n - 1);
@@ -308,8 +308,8 @@ TEST(TextbookResponse, StreamedSolveGivesTheCompletePathsBits) {
   SolutionVectors streamed(model), complete(model);
   ForcedResponseStorage storage;
   storage.rows_per_window = 5;  // windows that cut through nodes and elements
-  ASSERT_TRUE(solve_forced_response(model, tables, streamed, storage, ElementModel::textbook).solved());
-  ASSERT_TRUE(solve_forced_response_completely(model, tables, complete, ElementModel::textbook).solved());
+  ASSERT_TRUE(solve_forced_response(model, tables, angular_speed(model.rpm), streamed, storage, ElementModel::textbook).solved());
+  ASSERT_TRUE(solve_forced_response_completely(model, tables, angular_speed(model.rpm), complete, ElementModel::textbook).solved());
   for (int i = 1; i <= model.ndof; ++i) {
     EXPECT_EQ(streamed.x1(i), complete.x1(i)) << i;
   }

@@ -19,15 +19,6 @@ std::string at_speed(const std::string& message, double rpm) {
   return message + " (at " + tools::number_shortest(rpm) + " rpm)";
 }
 
-// The sweep reports the model's listed nodes: a copy lists the nodes asked for.
-RotorModel listing(const RotorModel& model, const std::vector<int>& nodes) {
-  RotorModel listed = model;
-  listed.ntra = static_cast<int>(nodes.size());
-  listed.nwtra = Array1<int>(listed.ntra);
-  for (int j = 1; j <= listed.ntra; ++j) listed.nwtra(j) = nodes[static_cast<std::size_t>(j - 1)];
-  return listed;
-}
-
 // The rows of PART (a sweep of a run of speeds) after those of INTO.
 void append(tools::SweepResult& into, tools::SweepResult&& part) {
   if (into.rpm.empty()) {
@@ -109,9 +100,7 @@ ElementModel element_model_option(const std::string& model_name) {
 }
 
 void solve_at(const RotorModel& model, double rpm, ElementModel element_model, SolutionVectors& solution) {
-  PreparedTables tables = prepare(model);
-  tables.omega = angular_speed(rpm);
-  const BandSolveStatus status = solve_forced_response(model, tables, solution, element_model);
+  const BandSolveStatus status = solve_forced_response(model, prepare(model), angular_speed(rpm), solution, element_model);
   if (!status.solved()) throw SolverFailure(at_speed(solver_failure_text(status), rpm));
 }
 
@@ -119,9 +108,8 @@ int thread_count(int jobs) { return jobs > 0 ? jobs : tools::default_sweep_jobs(
 
 tools::SweepResult sweep_nodes(const RotorModel& model, const SpeedTables& tables, const std::vector<double>& rpm,
                                const std::vector<int>& nodes, int jobs, ElementModel element_model) {
-  const RotorModel listed = listing(model, nodes);
   try {
-    tools::SpeedSolver solver(listed, tables, element_model, thread_count(jobs));
+    tools::SpeedSolver solver(model, tables, element_model, thread_count(jobs), nodes);
     return sweep_in_runs(solver, rpm);
   } catch (const tools::SweepSolverFailure& e) {
     throw SolverFailure(at_speed(e.what(), e.rpm()));
@@ -131,10 +119,9 @@ tools::SweepResult sweep_nodes(const RotorModel& model, const SpeedTables& table
 ReviewedSweep sweep_and_review(const RotorModel& model, const SpeedTables& tables, const std::vector<double>& rpm,
                                const std::vector<int>& nodes, int jobs, ElementModel element_model,
                                const std::optional<assessment::OperatingRange>& range) {
-  const RotorModel listed = listing(model, nodes);
   const int threads = thread_count(jobs);
   try {
-    tools::SpeedSolver solver(listed, tables, element_model, threads);
+    tools::SpeedSolver solver(model, tables, element_model, threads, nodes);
     ReviewedSweep out;
     out.result = sweep_in_runs(solver, rpm);
     out.review = tools::review_sweep(out.result, range, tools::remembered_response(solver), threads);
