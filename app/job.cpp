@@ -10,9 +10,9 @@
 #include <system_error>
 
 #include "app/exit_status.h"
+#include "app/solve_pipeline.h"
 #include "app/solve_progress.h"
 #include "base/errors.h"
-#include "base/parallel.h"
 #include "model/case_files.h"
 #include "model/model.h"
 #include "model/model_input.h"
@@ -22,7 +22,6 @@
 #include "report/result_files.h"
 #include "report/solver_messages.h"
 #include "response/forced_response.h"
-#include "response/window_index_ahead.h"
 #include "textio/directory_lock.h"
 #include "textio/input_file.h"
 #include "textio/result_file.h"
@@ -61,126 +60,142 @@ void require_unchanged(const ResultFiles& files) {
   }
 }
 
-// The solution vectors of a large model (tens of megabytes, whose pages the
-// system provides on first touch) made on a thread of their own while the
-// input is read; they need nothing but the counts. A failure to make them
-// is reported where the run takes them, as if they were made there.
-class SolutionVectorsAhead {
+// One run, step by step. What the steps overlap with each other is held by
+// the pipeline (app/solve_pipeline.h); the steps read as if each ran alone.
+class Run {
  public:
-  // Made on a thread of its own when `ahead`; without it, or without a
-  // thread, made when taken.
-  SolutionVectorsAhead(const RotorModel& model, bool ahead)
-      : model_(model), maker_([this] { vectors_.emplace(model_); }, WhenRefused::kRunAtGet, ahead) {}
+  Run(ElementModel element_model, const JobHooks& hooks) : element_model_(element_model), hooks_(hooks) {}
 
-  SolutionVectors& take() {
-    maker_.get();
-    return *vectors_;
+  // The job name, the case's input files, the counts and then the rest of the
+  // input; the result files are started fresh, the log first.
+  void read() {
+    files_.console = TextFile::console();
+    files_.job_name = read_job_name();
+    const std::string& name = files_.job_name;
+    inputs_.emplace(open_case_inputs(name));
+    CaseInputFiles& inputs = *inputs_;
+    memory_where_ = "plik " + input_path(name, ".wdy") + ": ";
+
+    // One run at a time in wyn/; the lock lasts until the end of the run.
+    lock_ = DirectoryLock::take("wyn", result_path(name, ".tra"));
+
+    // The log goes first: it alone carries the completion line, so a run
+    // killed at any later moment never leaves that line beside the files of
+    // another run.
+    remove_result_file(result_path(name, ".sld"));
+    files_.report = TextFile::start_fresh(result_path(name, ".tra"));
+    files_.log = TextFile::start_fresh(result_path(name, ".sld"));
+    files_.amplitudes = TextFile::start_fresh(result_path(name, ".amp"));
+
+    read_node_count(inputs.dst, model_);
+
+    write_banner(files_.console);
+    files_.console.flush();
+    write_banner(files_.log);
+
+    read_counts(inputs.wdy, model_);
+    const bool records_fit_file = records_fit(inputs.wdy, model_);
+    model_.allocate(records_fit_file);
+    pipeline_.start_solution_vectors(model_, records_fit_file);
+
+    write_report_header(files_.report, name);
+
+    read_rest_of_input(inputs, model_);
+  }
+
+  // The orbit files started, then the tables of the model and the memory
+  // check of the solve.
+  void prepare() {
+    pipeline_.start_window_index(model_, element_model_);
+    start_orbit_files();
+    if (hooks_.after_result_files_started) hooks_.after_result_files_started();
+
+    // Prepared after the orbit files are started, so that a failure from here
+    // on leaves every result file of the case, empty or not.
+    tables_ = kormal::prepare(model_);
+    omega_ = angular_speed(model_.rpm);
+
+    // The band matrices depend on the node numbering: a node far from the one
+    // it is joined to widens the band of the whole model.
+    require_solution_memory(model_, tables_, memory_where_);
+  }
+
+  // The forced response at the speed of the case.
+  void solve() {
+    BandSolveStatus status;
+    {
+      const SolveProgress progress(estimated_solve_seconds(tables_.nfree, tables_.mband), tables_.nfree,
+                                   tables_.mband, stderr);
+      status = pipeline_.solve(model_, tables_, omega_, element_model_, memory_where_);
+    }
+    if (!status.solved()) {
+      write_solver_failure(status, files_.console, files_.log);
+      throw SolverFailure(solver_failure_text(status));
+    }
+  }
+
+  // The report's node blocks, the orbit files and the amplitude table, then
+  // the completion line, last.
+  void report() {
+    SolutionVectors& solution = pipeline_.solution();
+    write_beam_theory_line(model_.ityp, files_.report, element_model_);
+    write_node_report(ResultsInput{solution.amp, omega_, model_.ndof, model_.ntra, model_.nwtra,
+                                   model_.nbear, model_.nl},
+                      solution.el, files_);
+
+    // The report and the amplitude table are complete: closing them first
+    // lets a failed write (a full disk, a file size limit) stop the run before
+    // the completion line claims success.
+    files_.report.close();
+    files_.amplitudes.close();
+    files_.log.flush();
+    require_unchanged(files_);
+
+    static const std::string kCompletion = "***********  OBLICZENIA ZAKONCZONO POPRAWNIE ************  ";
+    files_.console.write_free({kCompletion});
+    files_.log.write_free({kCompletion});
+
+    files_.log.close();
+    files_.console.close();
   }
 
  private:
-  // Only the counts (ndof, nnode) are read, and they are set before the thread starts.
-  const RotorModel& model_;
-  std::optional<SolutionVectors> vectors_;
-  Future maker_;  // declared last: started once the rest is there
+  // Orbit files stay open while the limit on open files allows; the rest are
+  // closed and checked by name and identity when they are opened again.
+  void start_orbit_files() {
+    const std::string& name = files_.job_name;
+    const std::size_t keep = descriptors_to_keep();
+    const auto kept = [this, keep] { return files_.bearing_orbits.size() + files_.node_orbits.size() < keep; };
+    for (int i = 1; i <= model_.nbear; ++i) {
+      files_.bearing_orbits.push_back(start_result_file(bearing_orbit_path(name, i), kept()));
+    }
+    for (int j = 1; j <= model_.ntra; ++j) {
+      files_.node_orbits.push_back(start_result_file(node_orbit_path(name, model_.nwtra(j)), kept()));
+    }
+  }
+
+  const ElementModel element_model_;
+  const JobHooks& hooks_;
+  // In the order of their making, so that on a fatal stop the work made ahead
+  // stops first and the files are flushed and closed last.
+  ResultFiles files_;
+  std::optional<CaseInputFiles> inputs_;
+  std::string memory_where_;
+  DirectoryLock lock_;
+  RotorModel model_;
+  PreparedTables tables_;
+  double omega_ = 0;  // the case's angular speed [rad/s]
+  SolvePipeline pipeline_;
 };
 
 }  // namespace
 
 void run_job(ElementModel element_model, const JobHooks& hooks) {
-  ResultFiles files;
-  files.console = TextFile::console();
-  files.job_name = read_job_name();
-  const std::string& name = files.job_name;
-
-  CaseInputFiles inputs = open_case_inputs(name);
-
-  // One run at a time in wyn/; the lock lasts until the end of the run.
-  const DirectoryLock lock = DirectoryLock::take("wyn", result_path(name, ".tra"));
-
-  // The log goes first: it alone carries the completion line, so a run killed
-  // at any later moment never leaves that line beside the files of another run.
-  remove_result_file(result_path(name, ".sld"));
-  files.report = TextFile::start_fresh(result_path(name, ".tra"));
-  files.log = TextFile::start_fresh(result_path(name, ".sld"));
-  files.amplitudes = TextFile::start_fresh(result_path(name, ".amp"));
-
-  RotorModel model;
-  read_node_count(inputs.dst, model);
-
-  write_banner(files.console);
-  files.console.flush();
-  write_banner(files.log);
-
-  read_counts(inputs.wdy, model);
-  const bool records_fit_file = records_fit(inputs.wdy, model);
-  model.allocate(records_fit_file);
-  SolutionVectorsAhead solution_ahead(model, records_fit_file);
-
-  write_report_header(files.report, name);
-
-  read_rest_of_input(inputs, model);
-
-  // The solve's storage; the index of its assembly windows is made while the
-  // orbit files are started and the tables prepared.
-  auto storage = std::make_unique<ForcedResponseStorage>();
-  storage->rows_ahead = true;
-  WindowIndexAhead index_ahead(model, element_model, storage->windows);
-
-  // Orbit files stay open while the limit on open files allows; the rest are
-  // closed and checked by name and identity when they are opened again.
-  const std::size_t keep = descriptors_to_keep();
-  const auto kept = [&files, keep] { return files.bearing_orbits.size() + files.node_orbits.size() < keep; };
-  for (int i = 1; i <= model.nbear; ++i) {
-    files.bearing_orbits.push_back(start_result_file(bearing_orbit_path(name, i), kept()));
-  }
-  for (int j = 1; j <= model.ntra; ++j) {
-    files.node_orbits.push_back(start_result_file(node_orbit_path(name, model.nwtra(j)), kept()));
-  }
-  if (hooks.after_result_files_started) hooks.after_result_files_started();
-
-  // Prepared after the orbit files are started, so that a failure from here on
-  // leaves every result file of the case, empty or not.
-  const PreparedTables tables = prepare(model);
-  const double omega = angular_speed(model.rpm);
-
-  // The band matrices depend on the node numbering: a node far from the one it
-  // is joined to widens the band of the whole model.
-  const std::string memory_where = "plik " + input_path(name, ".wdy") + ": ";
-  require_solution_memory(model, tables, memory_where);
-
-  SolutionVectors& solution = solution_ahead.take();
-  index_ahead.wait();
-  BandSolveStatus status;
-  {
-    const SolveProgress progress(estimated_solve_seconds(tables.nfree, tables.mband), tables.nfree, tables.mband,
-                                 stderr);
-    status = solve_forced_response(model, tables, omega, solution, *storage, element_model, memory_where);
-  }
-  storage.reset();  // the upper factor and the row windows go before the results pass
-  if (!status.solved()) {
-    write_solver_failure(status, files.console, files.log);
-    throw SolverFailure(solver_failure_text(status));
-  }
-  write_beam_theory_line(model.ityp, files.report, element_model);
-  write_node_report(ResultsInput{solution.amp, omega, model.ndof, model.ntra, model.nwtra,
-                                 model.nbear, model.nl},
-                    solution.el, files);
-
-  // The report and the amplitude table are complete: closing them first lets a
-  // failed write (a full disk, a file size limit) stop the run before the
-  // completion line claims success.
-  files.report.close();
-  files.amplitudes.close();
-  files.log.flush();
-  require_unchanged(files);
-
-  static const std::string kCompletion =
-      "***********  OBLICZENIA ZAKONCZONO POPRAWNIE ************  ";
-  files.console.write_free({kCompletion});
-  files.log.write_free({kCompletion});
-
-  files.log.close();
-  files.console.close();
+  Run run(element_model, hooks);
+  run.read();
+  run.prepare();
+  run.solve();
+  run.report();
 }
 
 int run_job_with_status(ElementModel element_model) {

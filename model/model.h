@@ -3,6 +3,8 @@
 // from it before the solution. Arrays are indexed from 1 by the record number k
 // given in the files; node tables are nrec x 2, column by column.
 
+#include <cstddef>
+
 #include "base/arrays.h"
 #include "base/huge_page_block.h"
 
@@ -41,15 +43,22 @@ struct RotorModel {
   // Nodes whose orbit goes to a node file.
   Array1<int> nwtra;
 
-  // Derives mdisk, mseal, nnode, ndof from the counts and creates every array,
-  // zeroed, in one block whose pages helper threads provide while the
-  // tables are being filled. Without `provide_ahead` each page comes when a
-  // record is first stored in it (for counts the file cannot hold: memory
-  // follows the records that do arrive).
-  void allocate(bool provide_ahead = true);
+  // Derives mdisk, mseal, nnode, ndof from the counts.
+  void derive_sizes();
 
-  // The storage of the arrays that allocate() creates; a copy of the model
-  // holds copies of the arrays that own their storage.
+  // Derives the sizes and creates every table, zeroed, in one block. With
+  // `prefault` helper threads provide the block's pages while the tables are
+  // being filled; without it each page comes when a record is first stored in
+  // it (for counts the file cannot hold: memory follows the records that do
+  // arrive).
+  void allocate(bool prefault = true);
+
+  // Bytes of the tables for the derived sizes: the sum of rows x columns x
+  // entry size over for_each_table.
+  std::size_t table_bytes() const;
+
+  // The storage of the tables that allocate() creates; a copy of the model
+  // holds copies of the tables that own their storage.
   HugePageBlock table_memory;
 };
 
@@ -60,5 +69,37 @@ struct PreparedTables {
   int mband = 15;     // full band width, 8 (D + 1) - 1
   Array1<int> nok;    // fixed degrees of freedom, strictly ascending
 };
+
+// Calls visit(table, rows, columns) for every table of the model (`Model` is
+// RotorModel or const RotorModel), in one fixed order: the one list of the
+// tables, from which their storage is laid out and their bytes are counted.
+template <class Model, class Visit>
+void for_each_table(Model& m, Visit&& visit) {
+  const auto columns = [&visit](int rows, auto&... tables) { (visit(tables, rows, 1), ...); };
+  visit(m.nw, m.nelem, 2);
+  columns(m.nelem, m.l, m.dzm, m.dwm, m.dzb, m.dwb);
+
+  visit(m.nwd, m.mdisk, 1);
+  columns(m.mdisk, m.sdz, m.sdw, m.gd);
+
+  visit(m.mp, m.nbear, 1);
+  visit(m.nl, m.nbear, 2);
+  visit(m.nf, m.nbear, 2);
+  columns(m.nbear, m.kxx, m.kxy, m.kyx, m.kyy, m.cxx, m.cxy, m.cyx, m.cyy);
+  columns(m.nbear, m.fkxx, m.fkxy, m.fkyx, m.fkyy, m.fcxx, m.fcxy, m.fcyx, m.fcyy);
+
+  visit(m.nu, m.mseal, 2);
+  columns(m.mseal, m.ukxx, m.ukxy, m.ukyx, m.ukyy, m.ucxx, m.ucxy, m.ucyx, m.ucyy);
+
+  visit(m.now, m.nunb, 1);
+  columns(m.nunb, m.mnw, m.rnw, m.fi);
+
+  visit(m.nwtra, m.ntra, 1);
+}
+
+// Bytes of the model tables and the solution vectors for the counts of
+// `model`: the tables (table_bytes) and, per node, four degrees of freedom of
+// three complex vectors and one real one, and three reals of the ellipse.
+double model_memory(const RotorModel& model);
 
 }  // namespace kormal

@@ -307,20 +307,6 @@ void read_coefficient_file(InputFile& file, int count, const CoefficientColumns&
 
 }  // namespace
 
-double model_memory(const RotorModel& m) {
-  // Bytes per item: 32-bit integers, 64-bit reals, complex pairs of reals.
-  const double nelem = m.nelem, nbear = m.nbear, nunb = m.nunb, ntra = m.ntra;
-  const double mdisk = m.ndisk > 0 ? m.ndisk : 1;
-  const double mseal = m.nseal > 0 ? m.nseal : 1;
-  const double nnode = nelem + 1.0 + 2.0 * nbear + (m.nseal > 0 ? m.nseal : 0);
-  return nelem * (2 * 4 + 5 * 8)               // nw; l, dzm, dwm, dzb, dwb
-         + mdisk * (4 + 3 * 8)                 // nwd; sdz, sdw, gd
-         + nbear * (4 * 4 + 17 * 8)            // nl, nf; mp and 16 coefficients
-         + mseal * (2 * 4 + 8 * 8)             // nu; 8 coefficients
-         + nunb * (4 + 3 * 8) + ntra * 4       // now; mnw, rnw, fi; nwtra
-         + nnode * (4 * (3 * 16 + 8) + 3 * 8);  // fx, fy, x1, amp per dof; el
-}
-
 bool records_fit(const InputFile& wdy, const RotorModel& m) {
   // Numbers per record: support mass k mp; element k n1 n2 l dzm dwm dzb dwb;
   // disk k node sdz sdw gd; bearing k and four nodes; unbalance k mnw rnw fi
@@ -358,6 +344,7 @@ void read_counts(InputFile& wdy, RotorModel& model) {
   }
   // The model tables and the solution vectors are created right after these
   // counts: refuse a model that this machine cannot hold before any of them is.
+  model.derive_sizes();
   require_memory(model_memory(model), wdy.where(), "tablice modelu i wektory rozwiazania");
 }
 

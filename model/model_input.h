@@ -30,9 +30,6 @@ constexpr int kMaxBearings = 9;      // one digit in the bearing file name
 constexpr int kMaxListedNode = 999;  // at most three digits in a node file name
 constexpr int kMaxCount = 10'000'000;
 
-// Bytes of the model tables and the solution vectors for the counts of `model`.
-double model_memory(const RotorModel& model);
-
 // Whether the model file can hold the records its counts declare: every record
 // takes at least one character and one separator per number. A file too short
 // for them ends before its last record whatever else it holds, so nothing is

@@ -315,5 +315,72 @@ INSTANTIATE_TEST_SUITE_P(
         CountsCase{"BeamTheoryTwo", "3 0 0 1 0 2\n", {}, "plik a.wdy, wiersz 10: ityp=2"}),
     case_name<CountsCase>);
 
+
+// The tables of a model come from one list: their byte count is the sum of
+// their sizes, and allocate() gives each of them room of its own, of that
+// size, in the model's one block of storage.
+struct TableCase {
+  int nelem, nbear, ndisk, nunb, nseal, ntra;
+  std::size_t bytes;  // by hand
+};
+
+TEST(ModelTables, ByteCountIsTheSumOfTheTablesEachWithRoomOfItsOwn) {
+  // Per record: an element 2 node numbers and 5 reals (2 x 4 + 5 x 8 = 48
+  // bytes), a disk 1 + 3 (28), a bearing 4 node numbers and 17 reals (152),
+  // a seal 2 + 8 (72), an unbalance 1 + 3 (28), a listed node 4. A model
+  // without disks or seals keeps one row of their tables.
+  const TableCase cases[] = {
+      {3, 2, 0, 1, 2, 4, 3 * 48 + 1 * 28 + 2 * 152 + 2 * 72 + 1 * 28 + 4 * 4},  // 664
+      {1, 0, 5, 0, 0, 0, 1 * 48 + 5 * 28 + 0 + 1 * 72 + 0 + 0},                 // 260
+      {10, 9, 4, 3, 1, 2, 10 * 48 + 4 * 28 + 9 * 152 + 1 * 72 + 3 * 28 + 2 * 4},  // 2124
+  };
+  for (const TableCase& c : cases) {
+    SCOPED_TRACE(c.bytes);
+    RotorModel m;
+    m.nelem = c.nelem;
+    m.nbear = c.nbear;
+    m.ndisk = c.ndisk;
+    m.nunb = c.nunb;
+    m.nseal = c.nseal;
+    m.ntra = c.ntra;
+    m.derive_sizes();
+    EXPECT_EQ(m.table_bytes(), c.bytes);
+
+    m.allocate(false);
+    const char* const block = static_cast<const char*>(m.table_memory.data());
+    const char* const block_end = block + m.table_memory.size();
+    std::vector<std::pair<const char*, const char*>> spans;
+    std::size_t stored = 0;
+    for_each_table(m, [&](auto& table, int rows, int cols) {
+      const std::size_t bytes =
+          static_cast<std::size_t>(rows) * static_cast<std::size_t>(cols) * sizeof(*table.data());
+      const char* const begin = reinterpret_cast<const char*>(table.data());
+      if (bytes > 0) spans.emplace_back(begin, begin + bytes);
+      stored += bytes;
+      table.fill(0);
+      // Every table holds rows x cols entries, from index 1.
+      if constexpr (requires { table.rows(); }) {
+        EXPECT_EQ(table.rows(), rows);
+        EXPECT_EQ(table.cols(), cols);
+      } else {
+        EXPECT_EQ(table.size(), rows);
+      }
+    });
+    EXPECT_EQ(stored, c.bytes);
+    std::sort(spans.begin(), spans.end());
+    for (std::size_t i = 0; i < spans.size(); ++i) {
+      EXPECT_GE(spans[i].first, block);
+      EXPECT_LE(spans[i].second, block_end);
+      if (i > 0) {
+        EXPECT_LE(spans[i - 1].second, spans[i].first) << "tables overlap";
+      }
+    }
+    // The memory check counts the same tables and, per node, the solution's
+    // three complex vectors and one real vector over four degrees of freedom
+    // and the ellipse's three reals.
+    EXPECT_EQ(model_memory(m), static_cast<double>(c.bytes) + 248.0 * m.nnode);
+  }
+}
+
 }  // namespace
 }  // namespace kormal::testing
