@@ -22,20 +22,20 @@
 namespace kormal::api {
 namespace {
 
-using tools::concat;
-using tools::integer;
-using tools::number_fixed;
-using tools::number_shortest;
+using kormal::concat;
+using kormal::integer;
+using kormal::number_fixed;
+using kormal::number_shortest;
 
-double z_of(const std::vector<tools::ShaftStation>& stations, int node) {
-  for (const tools::ShaftStation& s : stations) {
+double z_of(const std::vector<kormal::ShaftStation>& stations, int node) {
+  for (const kormal::ShaftStation& s : stations) {
     if (s.node == node) return s.z;
   }
   return std::numeric_limits<double>::quiet_NaN();
 }
 
 // The rotor mass [kg] beyond z = `from` on the side `after` (true: larger z).
-double outboard_mass(const RotorModel& m, const std::vector<tools::ShaftStation>& stations, double from, bool after) {
+double outboard_mass(const RotorModel& m, const std::vector<kormal::ShaftStation>& stations, double from, bool after) {
   const auto beyond = [&](double z) { return after ? z > from : z < from; };
   const auto not_inside = [&](double z) { return after ? z >= from : z <= from; };
   double mass = 0;
@@ -94,8 +94,8 @@ Check check(std::string name, double value, double limit, std::string unit, std:
   return {std::move(name), value, limit, std::move(unit), std::move(verdict), std::move(reason)};
 }
 
-std::string verdict_text(tools::Verdict v) {
-  return v == tools::Verdict::kUndetermined ? "warning" : tools::verdict_name(v);
+std::string verdict_text(kormal::sweep::Verdict v) {
+  return v == kormal::sweep::Verdict::kUndetermined ? "warning" : kormal::sweep::verdict_name(v);
 }
 
 // The model of one unbalance case: the variant's model with the placements
@@ -135,17 +135,17 @@ void review_case(UnbalanceCase& c, const BearingVariant& v, const MachineData& d
 
   const RotorModel model = case_model(v.model, c.placement, listed);
   const assessment::OperatingRange range{data.min_speed, data.mcs, data.trip};
-  tools::SweepReview review;
+  kormal::sweep::SweepReview review;
   {
-    tools::SpeedSolver solver(model, v.tables, settings.element_model, std::max(1, settings.jobs));
-    c.response = tools::sweep(solver, response_speeds(data, settings.sweep_speeds));
-    review = tools::review_sweep(c.response, range, tools::remembered_response(solver), std::max(1, settings.jobs));
-    const std::vector<double> around = tools::neighbourhood_speeds(review, c.response.rpm);
-    if (!around.empty()) c.near_peaks = tools::sweep(solver, around);
+    kormal::sweep::SpeedSolver solver(model, v.tables, settings.element_model, std::max(1, settings.jobs));
+    c.response = kormal::sweep::sweep(solver, response_speeds(data, settings.sweep_speeds));
+    review = kormal::sweep::review_sweep(c.response, range, kormal::sweep::remembered_response(solver), std::max(1, settings.jobs));
+    const std::vector<double> around = kormal::sweep::neighbourhood_speeds(review, c.response.rpm);
+    if (!around.empty()) c.near_peaks = kormal::sweep::sweep(solver, around);
   }
 
   // The refined peaks at the probes.
-  for (const tools::ReviewedPeak& p : review.peaks) {
+  for (const kormal::sweep::ReviewedPeak& p : review.peaks) {
     if (p.place.bearing || p.place.index >= probes.size()) continue;
     if (p.peak.kind != assessment::PeakKind::kInterior) continue;
     PeakRow row;
@@ -248,7 +248,7 @@ void review_case(UnbalanceCase& c, const BearingVariant& v, const MachineData& d
     ClearanceRow row;
     row.node = cl.node;
     row.diametral = cl.diametral_m;
-    const std::vector<tools::OrbitSummary>& rows = c.response.node_rows[index_of(cl.node)];
+    const std::vector<kormal::sweep::OrbitSummary>& rows = c.response.node_rows[index_of(cl.node)];
     for (std::size_t s = 0; s < rows.size(); ++s) {
       if (2.0 * rows[s].ael > row.largest) {
         row.largest = 2.0 * rows[s].ael;
@@ -268,7 +268,7 @@ void review_case(UnbalanceCase& c, const BearingVariant& v, const MachineData& d
 }
 
 StabilityReview review_stability(const modal::ReducedRotor& rotor, const MachineData& data,
-                                 const std::vector<tools::ShaftStation>& stations,
+                                 const std::vector<kormal::ShaftStation>& stations,
                                  const std::vector<JournalStation>& journals, const modal::ModalSettings& ms,
                                  const ReviewSettings& settings, int jobs) {
   StabilityReview st;
@@ -305,7 +305,7 @@ StabilityReview review_stability(const modal::ReducedRotor& rotor, const Machine
     }
   }
   double best = std::numeric_limits<double>::infinity();
-  for (const tools::ShaftStation& s : stations) {
+  for (const kormal::ShaftStation& s : stations) {
     if (rotor.index(4 * s.node - 3) < 0 || rotor.index(4 * s.node - 1) < 0) continue;
     if (std::fabs(s.z - target) < best) {
       best = std::fabs(s.z - target);
@@ -447,8 +447,8 @@ void critical_speed_map(BearingSetReview& set, const SetInputs& in, const Machin
       }
     }
     if (v.tables.films) {
-      tools::StiffnessCurve cx{concat({"bearing ", integer(k), " x"}), {}, {}};
-      tools::StiffnessCurve cy{concat({"bearing ", integer(k), " y"}), {}, {}};
+      kormal::plots::StiffnessCurve cx{concat({"bearing ", integer(k), " x"}), {}, {}};
+      kormal::plots::StiffnessCurve cy{concat({"bearing ", integer(k), " y"}), {}, {}};
       for (double rpm : speeds) {
         const RotorModel ms_model = model_at_speed(model, v.tables, rpm);
         cx.rpm.push_back(rpm);
@@ -473,7 +473,7 @@ void critical_speed_map(BearingSetReview& set, const SetInputs& in, const Machin
 }
 
 // Modes over the range and the unbalance cases.
-void modes_and_cases(BearingSetReview& set, const SetInputs& in, const std::vector<tools::ShaftStation>& stations,
+void modes_and_cases(BearingSetReview& set, const SetInputs& in, const std::vector<kormal::ShaftStation>& stations,
                      const MachineData& data, const ReviewSettings& settings, int jobs) {
   const BearingVariant& v = *in.variant;
   const modal::ReducedRotor& rotor = in.rotor;
@@ -523,8 +523,8 @@ void modes_and_cases(BearingSetReview& set, const SetInputs& in, const std::vect
     c.critical_rpm = rpm;
     c.log_dec = cs.at.log_dec;
     std::vector<std::complex<double>> x, y;
-    for (const tools::ShaftStation& s : stations) {
-      const tools::NodeDeflection d = tools::node_deflection(cs.at, rotor, s.node);
+    for (const kormal::ShaftStation& s : stations) {
+      const kormal::modal::NodeDeflection d = kormal::modal::node_deflection(cs.at, rotor, s.node);
       x.push_back(d.x);
       y.push_back(d.y);
     }
@@ -593,7 +593,7 @@ LateralReview review_lateral(const std::vector<BearingVariant>& variants, const 
     set.files = v.files;
     set.loads_from = v.loads_from;
     const RotorModel& model = v.model;
-    out.stations = tools::shaft_stations(model);
+    out.stations = kormal::shaft_stations(model);
     for (int k = 1; k <= model.nbear; ++k) {
       set.journals.push_back({model.nl(k, 1), z_of(out.stations, model.nl(k, 1)), v.loads[static_cast<std::size_t>(k - 1)]});
     }

@@ -64,8 +64,8 @@ struct UnbalanceCase {
   double log_dec = 0;        // of the mode at its critical speed
   CasePlacement placement;
   std::vector<ShapeStation> shape;  // signed deflection, largest 1
-  tools::SweepResult response;      // listed nodes: probes first, then the clearance nodes
-  tools::SweepResult near_peaks;    // the same at speeds around the refined peaks, for pictures
+  kormal::sweep::SweepResult response;      // listed nodes: probes first, then the clearance nodes
+  kormal::sweep::SweepResult near_peaks;    // the same at speeds around the refined peaks, for pictures
   std::vector<int> probe_nodes, clearance_nodes;
   std::vector<PeakRow> peaks;       // the refined peaks at the probes, ascending Nc
   std::optional<std::size_t> own_peak;  // the peak of this case's mode, into peaks
@@ -105,7 +105,7 @@ struct BearingSetReview {
   std::vector<modal::CriticalSpeed> critical;
   std::vector<modal::UcsCritical> ucs;  // the forward critical speeds against bearing stiffness
   std::vector<std::pair<std::string, double>> stiffness;  // bearing x/y direct stiffness at MCS [N/m]
-  std::vector<tools::StiffnessCurve> stiffness_curves;    // per bearing x/y against speed, with a film table
+  std::vector<kormal::plots::StiffnessCurve> stiffness_curves;    // per bearing x/y against speed, with a film table
   std::vector<UnbalanceCase> cases;
   StabilityReview stability;
   std::vector<Check> checks;  // stability first, then the cases', then the cross-check
@@ -115,7 +115,7 @@ struct BearingSetReview {
 struct LateralReview {
   std::string verdict;  // "pass", "fail", "level II required"
   std::string model;    // "legacy", "textbook"
-  std::vector<tools::ShaftStation> stations;
+  std::vector<kormal::ShaftStation> stations;
   std::vector<BearingSetReview> sets;
 };
 
@@ -148,7 +148,7 @@ struct ReviewSettings {
 void set_static_loads(BearingVariant& variant, const MachineData& data, ElementModel element_model);
 
 // The review; every variant carries its loads. Throws SolverFailure (or
-// tools::SweepSolverFailure) when a solve fails.
+// kormal::sweep::SweepSolverFailure) when a solve fails.
 LateralReview review_lateral(const std::vector<BearingVariant>& variants, const MachineData& data,
                              const ReviewSettings& settings);
 

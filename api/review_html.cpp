@@ -26,10 +26,10 @@ extern char** environ;
 namespace kormal::api {
 namespace {
 
-using tools::concat;
-using tools::integer;
-using tools::number_fixed;
-using tools::svg_escape;
+using kormal::concat;
+using kormal::integer;
+using kormal::number_fixed;
+using kormal::plots::svg_escape;
 
 std::string esc(const std::string& s) { return svg_escape(s); }
 
@@ -57,14 +57,14 @@ std::string verdict_cell(const std::string& v) {
 
 std::string value_text(const Check& c, double v) {
   const double a = std::fabs(v);
-  if (c.unit == "N/m") return tools::number_scientific(v, 3);
+  if (c.unit == "N/m") return kormal::number_scientific(v, 3);
   return fixed(v, a >= 100 ? 0 : a >= 10 ? 1 : a >= 1 ? 2 : 3);
 }
 
 // Log decrement against cross-coupled stiffness, Qa and Q0 marked.
 std::string stability_plot(const StabilityReview& st, const std::string& set) {
-  using tools::Frame;
-  tools::Svg svg(760, 380, concat({"Stability, bearings ", set}));
+  using kormal::plots::Frame;
+  kormal::plots::Svg svg(760, 380, concat({"Stability, bearings ", set}));
   double qmax = std::max(st.q_scanned, 1.0);
   if (st.qa > 0) qmax = std::max(qmax, 1.2 * st.qa);
   double lo = 0, hi = 0.1;
@@ -73,13 +73,13 @@ std::string stability_plot(const StabilityReview& st, const std::string& set) {
     hi = std::max(hi, p.log_dec);
   }
   hi = std::max(hi, st.log_dec_at_qa);
-  const std::vector<double> xt = tools::nice_ticks(0, qmax, 6);
-  const std::vector<double> yt = tools::nice_ticks(lo, hi, 6);
+  const std::vector<double> xt = kormal::plots::nice_ticks(0, qmax, 6);
+  const std::vector<double> yt = kormal::plots::nice_ticks(lo, hi, 6);
   Frame f{90, 40, 620, 280, xt.front(), xt.back(), yt.front(), yt.back()};
   svg.text({380, 22}, concat({"Log decrement against cross coupling at node ", integer(st.node), ", bearings ", set}),
            "title", "middle");
-  tools::draw_frame(svg, f, xt, yt, "cross-coupled stiffness Q [N/m]", "log decrement [-]");
-  std::vector<tools::Point2> curve;
+  kormal::plots::draw_frame(svg, f, xt, yt, "cross-coupled stiffness Q [N/m]", "log decrement [-]");
+  std::vector<kormal::plots::Point2> curve;
   for (const modal::StabilityPoint& p : st.points) curve.push_back(f.map(p.q, p.log_dec));
   svg.path(curve, false, "curve-a");
   if (f.y0 < 0 && f.y1 > 0) svg.line(f.map(f.x0, 0), f.map(f.x1, 0), "axis");
@@ -96,9 +96,9 @@ std::string stability_plot(const StabilityReview& st, const std::string& set) {
 }
 
 std::string shapes_plot(const BearingSetReview& set, const LateralReview& review, const RotorModel& model) {
-  std::vector<tools::ShapeCurve> curves;
+  std::vector<kormal::plots::ShapeCurve> curves;
   for (const UnbalanceCase& c : set.cases) {
-    tools::ShapeCurve curve;
+    kormal::plots::ShapeCurve curve;
     curve.caption = concat({"mode ", integer(c.mode), ": critical speed ", number_fixed(c.critical_rpm, 0), " rpm, log dec ",
                             number_fixed(c.log_dec, 3), ", ", rule_text(c.placement.rule)});
     for (const ShapeStation& s : c.shape) {
@@ -107,16 +107,16 @@ std::string shapes_plot(const BearingSetReview& set, const LateralReview& review
     }
     curves.push_back(curve);
   }
-  std::vector<tools::ShapeMark> bearings, disks;
+  std::vector<kormal::plots::ShapeMark> bearings, disks;
   for (const JournalStation& j : set.journals) {
     bearings.push_back({concat({"B", integer(static_cast<long long>(bearings.size()) + 1)}), j.z});
   }
   for (int k = 1; k <= model.ndisk; ++k) {
-    for (const tools::ShaftStation& s : review.stations) {
+    for (const kormal::ShaftStation& s : review.stations) {
       if (s.node == model.nwd(k)) disks.push_back({concat({"D", integer(k)}), s.z});
     }
   }
-  return tools::mode_shapes_svg(concat({"Mode shapes at the critical speeds, bearings ", set.name}), review.stations, curves,
+  return kormal::plots::mode_shapes_svg(concat({"Mode shapes at the critical speeds, bearings ", set.name}), review.stations, curves,
                                 bearings, disks);
 }
 
@@ -142,18 +142,18 @@ void case_section(std::string& h, const UnbalanceCase& c, const BearingSetReview
   h += concat({"<p>Avl = ", fixed(c.avl * 1e6, 1), " &micro;m pk-pk; A1 = ", fixed(c.a1 * 1e6, 2), " &micro;m pk-pk (node ",
                integer(c.a1_node), ", ", fixed(c.a1_rpm, 0), " rpm); Scc = ", fixed(c.scc, 3), ".</p>\n"});
   for (std::size_t j = 0; j < c.probe_nodes.size(); ++j) {
-    tools::SweepTable table;
+    kormal::sweep::SweepTable table;
     table.rpm = c.response.rpm;
     table.rows = c.response.node_rows[j];
     if (j < c.near_peaks.node_rows.size()) {
-      table = tools::merged_by_speed(table, {c.near_peaks.rpm, c.near_peaks.node_rows[j]});
+      table = kormal::sweep::merged_by_speed(table, {c.near_peaks.rpm, c.near_peaks.node_rows[j]});
     }
-    tools::SweepMarks marks;
+    kormal::plots::SweepMarks marks;
     marks.operating_rpm = data.mcs;
     marks.range = assessment::OperatingRange{data.min_speed, data.mcs, data.trip};
     for (const PeakRow& p : c.peaks) {
       if (p.place != concat({"node ", integer(c.probe_nodes[j])})) continue;
-      tools::SummaryPeak sp;
+      kormal::sweep::SummaryPeak sp;
       sp.place = p.place;
       sp.rpm = p.nc;
       sp.amplitude = p.amplitude_pk_pk / 2;
@@ -171,8 +171,8 @@ void case_section(std::string& h, const UnbalanceCase& c, const BearingSetReview
     units.peak_to_peak = true;
     const std::string title = concat({"probe at node ", integer(c.probe_nodes[j]), ", mode ", integer(c.mode)});
     h += "<div class=\"pair\">\n";
-    h += inline_svg(tools::bode_svg("Bode, " + title, table, marks, units), "figure half");
-    h += inline_svg(tools::polar_svg("Polar, " + title, table, marks, units), "figure half");
+    h += inline_svg(kormal::plots::bode_svg("Bode, " + title, table, marks, units), "figure half");
+    h += inline_svg(kormal::plots::polar_svg("Polar, " + title, table, marks, units), "figure half");
     h += "</div>\n";
   }
   if (!c.clearances.empty()) {
@@ -258,13 +258,13 @@ std::string review_html(const LateralReview& review, const RotorModel& model, co
       h += concat({"<tr><td>", integer(s.node), "</td><td>", s.kind == StageKind::axial ? "axial" : "centrifugal", "</td><td>",
                    fixed(s.power_kw, 1), "</td><td>", fixed(s.dc_m * 1000, 1), "</td><td>", fixed(s.hc_m * 1000, 2),
                    "</td><td>", s.kind == StageKind::axial ? "&ndash;" : fixed(s.density_ratio, 3), "</td><td>",
-                   tools::number_scientific(stage_coupling_kn_per_mm(s, data.mcs), 4), "</td></tr>\n"});
+                   kormal::number_scientific(stage_coupling_kn_per_mm(s, data.mcs), 4), "</td></tr>\n"});
     }
     h += "</table>\n";
   }
 
   h += "<h2>Model</h2>\n";
-  h += inline_svg(tools::model_picture_svg(model, inputs.case_name));
+  h += inline_svg(kormal::plots::model_picture_svg(model, inputs.case_name));
 
   h += "<h2>Static loads</h2>\n<table><tr><th>bearing</th><th>journal node</th><th>load [N]</th><th>W [kg]</th></tr>\n";
   if (!review.sets.empty()) {
@@ -296,9 +296,9 @@ std::string review_html(const LateralReview& review, const RotorModel& model, co
                    p ? opt(p->required, 1) : "&ndash;", "</td><td>", fixed(c.scc, 3), "</td></tr>\n"});
     }
     h += "</table>\n";
-    h += concat({"<p>Qa = ", tools::number_scientific(s.stability.qa, 3), " N/m, Q0 = ",
-                 s.stability.q0 ? tools::number_scientific(*s.stability.q0, 3) + " N/m"
-                                : "above " + tools::number_scientific(s.stability.q_scanned, 3) + " N/m",
+    h += concat({"<p>Qa = ", kormal::number_scientific(s.stability.qa, 3), " N/m, Q0 = ",
+                 s.stability.q0 ? kormal::number_scientific(*s.stability.q0, 3) + " N/m"
+                                : "above " + kormal::number_scientific(s.stability.q_scanned, 3) + " N/m",
                  ", log dec at Qa = ", fixed(s.stability.log_dec_at_qa, 3), ": ", esc(s.stability.verdict), "</p>\n</div>\n"});
   }
   h += "</div>\n";
@@ -314,14 +314,14 @@ std::string review_html(const LateralReview& review, const RotorModel& model, co
     }
     h += "</table>\n";
     h += "<h3>Undamped critical speed map</h3>\n";
-    std::vector<tools::StiffnessMark> marks;
+    std::vector<kormal::plots::StiffnessMark> marks;
     for (const auto& [label, k] : s.stiffness) marks.push_back({label, k});
-    h += inline_svg(tools::ucs_svg(concat({"Undamped critical speed map (forward whirl), bearings ", s.name}), s.ucs, marks,
+    h += inline_svg(kormal::plots::ucs_svg(concat({"Undamped critical speed map (forward whirl), bearings ", s.name}), s.ucs, marks,
                                    s.stiffness_curves, true));
     h += "<h3>Campbell diagram</h3>\n";
-    tools::CampbellView view;
+    kormal::plots::CampbellView view;
     view.range = assessment::OperatingRange{data.min_speed, data.mcs, data.trip};
-    h += inline_svg(tools::campbell_svg(concat({"Campbell diagram, bearings ", s.name}), s.campbell, s.critical, view));
+    h += inline_svg(kormal::plots::campbell_svg(concat({"Campbell diagram, bearings ", s.name}), s.campbell, s.critical, view));
     if (!s.cases.empty()) {
       h += "<h3>Mode shapes</h3>\n";
       h += inline_svg(shapes_plot(s, review, model));
@@ -330,8 +330,8 @@ std::string review_html(const LateralReview& review, const RotorModel& model, co
     h += "<h3>Stability at the maximum continuous speed</h3>\n";
     h += inline_svg(stability_plot(s.stability, s.name));
     h += concat({"<p>Cross coupling at node ", integer(s.stability.node), "; Qa = ",
-                 tools::number_scientific(s.stability.qa, 4), " N/m; Q0 = ",
-                 s.stability.q0 ? tools::number_scientific(*s.stability.q0, 4) + " N/m" : "not reached", "; verdict: ",
+                 kormal::number_scientific(s.stability.qa, 4), " N/m; Q0 = ",
+                 s.stability.q0 ? kormal::number_scientific(*s.stability.q0, 4) + " N/m" : "not reached", "; verdict: ",
                  esc(s.stability.verdict), ".</p>\n"});
   }
 

@@ -7,7 +7,7 @@
 namespace kormal::api {
 namespace {
 
-std::string num(double v) { return std::isfinite(v) ? tools::number_shortest(v) : "null"; }
+std::string num(double v) { return std::isfinite(v) ? kormal::number_shortest(v) : "null"; }
 std::string opt(const std::optional<double>& v) { return v ? num(*v) : "null"; }
 
 class Json {

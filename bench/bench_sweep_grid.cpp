@@ -64,7 +64,7 @@ void BM_SweepGrid20k(benchmark::State& state) {
   double best = 1e300;
   for (auto _ : state) {
     const auto start = std::chrono::steady_clock::now();
-    const tools::SweepResult r = tools::sweep(c.model, c.tables, rpm, {}, jobs);
+    const kormal::sweep::SweepResult r = kormal::sweep::sweep(c.model, c.tables, rpm, {}, jobs);
     const double s = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     benchmark::DoNotOptimize(r.node_rows.data());
     best = std::min(best, s);
@@ -78,7 +78,7 @@ void BM_SweepGrid20k(benchmark::State& state) {
 
 void thread_counts(benchmark::internal::Benchmark* b) {
   b->Arg(1);
-  const int cores = tools::default_sweep_jobs();
+  const int cores = kormal::sweep::default_sweep_jobs();
   if (cores > 1) b->Arg(cores);
 }
 

@@ -11,7 +11,7 @@
 #include "model/preparation.h"
 #include "textio/csv.h"
 
-namespace kormal::tools {
+namespace kormal {
 namespace {
 
 // A solve beyond these is worth a warning before it starts; below them a
@@ -189,4 +189,4 @@ std::vector<std::string> job_name_warnings(const std::string& job_name) {
                   " blanks before its dot (dan/", job_name, ".wdy); a name of 8 characters avoids them"})};
 }
 
-}  // namespace kormal::tools
+}  // namespace kormal

@@ -7,7 +7,7 @@
 
 #include "model/model.h"
 
-namespace kormal::tools {
+namespace kormal {
 
 // Oil films, foundations and seals whose direct coefficients (xx, yy) are
 // positive: in this program's convention a positive spring or damper.
@@ -35,4 +35,4 @@ std::vector<std::string> job_name_warnings(const std::string& job_name);
 // "1-4, 7, 9-10": ascending node numbers with their runs joined.
 std::string node_ranges(const std::vector<int>& nodes);
 
-}  // namespace kormal::tools
+}  // namespace kormal

@@ -9,7 +9,7 @@
 #include "check/model_warnings.h"
 #include "textio/csv.h"
 
-namespace kormal::tools {
+namespace kormal {
 namespace {
 
 std::string g(double v) { return number_shortest(v); }
@@ -189,4 +189,4 @@ std::vector<std::string> plausibility_warnings(const RotorModel& model, const Sp
   return out;
 }
 
-}  // namespace kormal::tools
+}  // namespace kormal

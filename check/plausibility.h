@@ -10,7 +10,7 @@
 #include "model/model.h"
 #include "model/speed_coefficients.h"
 
-namespace kormal::tools {
+namespace kormal {
 
 // The limits of the warnings.
 struct PlausibleRanges {
@@ -28,4 +28,4 @@ struct PlausibleRanges {
 std::vector<std::string> plausibility_warnings(const RotorModel& model, const SpeedTables& tables,
                                                const PlausibleRanges& ranges = {});
 
-}  // namespace kormal::tools
+}  // namespace kormal

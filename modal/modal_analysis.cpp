@@ -4,7 +4,7 @@
 #include "model/preparation.h"
 #include "textio/csv.h"
 
-namespace kormal::tools {
+namespace kormal::modal {
 
 ModalAnalysis analyse_modes(const RotorModel& model, const std::vector<double>& rpm,
                             const modal::ModalSettings& settings, int jobs, ElementModel element_model,
@@ -21,4 +21,4 @@ ModalAnalysis analyse_modes(const RotorModel& model, const std::vector<double>& 
   return out;
 }
 
-}  // namespace kormal::tools
+}  // namespace kormal::modal

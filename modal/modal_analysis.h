@@ -12,7 +12,7 @@
 #include "model/model.h"
 #include "model/speed_coefficients.h"
 
-namespace kormal::tools {
+namespace kormal::modal {
 
 struct ModalAnalysis {
   modal::ReducedRotor rotor;                  // its numbering of the degrees of freedom holds at every speed
@@ -27,4 +27,4 @@ ModalAnalysis analyse_modes(const RotorModel& model, const std::vector<double>& 
                             const modal::ModalSettings& settings, int jobs, ElementModel element_model,
                             const modal::ScanProgress& progress = {}, const SpeedTables& speed_tables = {});
 
-}  // namespace kormal::tools
+}  // namespace kormal::modal

@@ -9,7 +9,7 @@
 #include "model/preparation.h"
 #include "textio/csv.h"
 
-namespace kormal::tools {
+namespace kormal::modal {
 namespace {
 
 std::string hertz(double omega) { return number_fixed(omega / (2.0 * kPi), 6); }
@@ -89,4 +89,4 @@ std::string stability_table(const modal::StabilityScan& scan) {
   return text;
 }
 
-}  // namespace kormal::tools
+}  // namespace kormal::modal

@@ -20,7 +20,7 @@
 #include "modal/ucs_whirl.h"
 #include "model/shaft_line.h"
 
-namespace kormal::tools {
+namespace kormal::modal {
 
 std::string modal_path(const std::string& job_name, const char* extension);
 
@@ -45,4 +45,4 @@ struct NodeDeflection {
 };
 NodeDeflection node_deflection(const modal::Mode& mode, const modal::ReducedRotor& rotor, int node);
 
-}  // namespace kormal::tools
+}  // namespace kormal::modal

@@ -11,7 +11,7 @@
 #include "textio/text_file.h"
 #include "textio/csv.h"
 
-namespace kormal::tools {
+namespace kormal {
 namespace {
 
 // The values of one record separated by blanks.
@@ -173,4 +173,4 @@ void write_case(const std::string& dir, const std::string& name, const RotorMode
   dst.close();
 }
 
-}  // namespace kormal::tools
+}  // namespace kormal

@@ -10,7 +10,7 @@
 
 #include "model/model.h"
 
-namespace kormal::tools {
+namespace kormal {
 
 // Creates `dir`, `dir`/dan and `dir`/wyn when missing and writes the files;
 // `title` is the first header line of every file. The job name is cut or
@@ -33,4 +33,4 @@ void write_case(const std::string& dir, const std::string& job_name, const Rotor
 // through a link.
 void make_directory(const std::string& path);
 
-}  // namespace kormal::tools
+}  // namespace kormal

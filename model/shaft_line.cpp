@@ -4,7 +4,7 @@
 #include <map>
 #include <utility>
 
-namespace kormal::tools {
+namespace kormal {
 
 std::vector<ShaftStation> shaft_stations(const RotorModel& model) {
   // Neighbours of every shaft node with the length to them. A shaft is a chain
@@ -48,4 +48,4 @@ std::vector<ShaftStation> shaft_stations(const RotorModel& model) {
   return stations;
 }
 
-}  // namespace kormal::tools
+}  // namespace kormal

@@ -6,7 +6,7 @@
 
 #include "model/model.h"
 
-namespace kormal::tools {
+namespace kormal {
 
 struct ShaftStation {
   int node = 0;
@@ -17,4 +17,4 @@ struct ShaftStation {
 // out from its lowest-numbered end; a second piece continues after the first.
 std::vector<ShaftStation> shaft_stations(const RotorModel& model);
 
-}  // namespace kormal::tools
+}  // namespace kormal

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <utility>
 
-namespace kormal::tools {
+namespace kormal::plots {
 
 // The deflection of every station at the instant the largest orbit reaches
 // the end of its major axis, along that axis: x = A sin t + B cos t, y = C sin t
@@ -31,4 +31,4 @@ std::vector<double> deflection_at_largest(const std::vector<OrbitCoefficients>& 
   return d;
 }
 
-}  // namespace kormal::tools
+}  // namespace kormal::plots

@@ -7,11 +7,11 @@
 
 #include "report/ellipse.h"
 
-namespace kormal::tools {
+namespace kormal::plots {
 
 // `k` the orbit coefficients of the nodes, `semi_major` their semi-major axes
 // (the largest picks the instant). A shaft at rest gives zeros.
 std::vector<double> deflection_at_largest(const std::vector<OrbitCoefficients>& k,
                                           const std::vector<double>& semi_major);
 
-}  // namespace kormal::tools
+}  // namespace kormal::plots

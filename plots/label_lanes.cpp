@@ -1,6 +1,6 @@
 #include "plots/label_lanes.h"
 
-namespace kormal::tools {
+namespace kormal::plots {
 
 int LabelLanes::place(double left, double right) {
   for (std::size_t r = 0; r < rows_.size(); ++r) {
@@ -24,4 +24,4 @@ double text_width(std::size_t characters, double font_px) {
   return 0.6 * font_px * static_cast<double>(characters);
 }
 
-}  // namespace kormal::tools
+}  // namespace kormal::plots

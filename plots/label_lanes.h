@@ -4,7 +4,7 @@
 
 #include <vector>
 
-namespace kormal::tools {
+namespace kormal::plots {
 
 class LabelLanes {
  public:
@@ -26,4 +26,4 @@ class LabelLanes {
 // sans-serif font take.
 double text_width(std::size_t characters, double font_px);
 
-}  // namespace kormal::tools
+}  // namespace kormal::plots

@@ -1,6 +1,6 @@
 #include "plots/label_placer.h"
 
-namespace kormal::tools {
+namespace kormal::plots {
 
 TextBox text_box(Point2 at, std::string_view text, double size, std::string_view anchor) {
   const double width = 0.62 * size * static_cast<double>(text.size());
@@ -67,4 +67,4 @@ TextBox LabelPlacer::place_beside(Svg& svg, Point2 near, std::string_view text, 
   return text_box(p, text, size, "start");
 }
 
-}  // namespace kormal::tools
+}  // namespace kormal::plots

@@ -9,7 +9,7 @@
 
 #include "plots/svg.h"
 
-namespace kormal::tools {
+namespace kormal::plots {
 
 struct TextBox {
   double left = 0, top = 0, right = 0, bottom = 0;
@@ -45,4 +45,4 @@ class LabelPlacer {
   std::vector<TextBox> placed_;
 };
 
-}  // namespace kormal::tools
+}  // namespace kormal::plots

@@ -13,7 +13,7 @@
 #include "plots/label_placer.h"
 #include "plots/svg.h"
 
-namespace kormal::tools {
+namespace kormal::plots {
 namespace {
 
 // The styles of these pictures, in a second style element after the common one.
@@ -463,4 +463,4 @@ std::string ucs_svg(const std::string& title, const std::vector<modal::UcsCritic
   return svg.finish();
 }
 
-}  // namespace kormal::tools
+}  // namespace kormal::plots

@@ -15,7 +15,7 @@
 #include "plots/svg.h"
 #include "model/shaft_line.h"
 
-namespace kormal::tools {
+namespace kormal::plots {
 
 // Damped natural frequency against speed for every mode, followed from speed
 // to speed by its shape (modal/mode_tracking.h), drawn by whirl
@@ -68,4 +68,4 @@ std::string ucs_svg(const std::string& title, const std::vector<modal::UcsCritic
 std::vector<Point2> polyline_crossings(const std::vector<std::vector<Point2>>& a,
                                        const std::vector<std::vector<Point2>>& b);
 
-}  // namespace kormal::tools
+}  // namespace kormal::plots

@@ -13,7 +13,7 @@
 #include "model/shaft_line.h"
 #include "plots/svg.h"
 
-namespace kormal::tools {
+namespace kormal::plots {
 namespace {
 
 constexpr double kWidth = 1000;
@@ -238,4 +238,4 @@ std::string model_picture_svg(const RotorModel& m, const std::string& case_name)
   return svg.finish();
 }
 
-}  // namespace kormal::tools
+}  // namespace kormal::plots

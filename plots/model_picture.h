@@ -10,8 +10,8 @@
 
 #include "model/model.h"
 
-namespace kormal::tools {
+namespace kormal::plots {
 
 std::string model_picture_svg(const RotorModel& model, const std::string& case_name);
 
-}  // namespace kormal::tools
+}  // namespace kormal::plots

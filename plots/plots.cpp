@@ -10,7 +10,7 @@
 #include "sweep/peaks.h"
 #include "plots/svg.h"
 
-namespace kormal::tools {
+namespace kormal::plots {
 namespace {
 
 using assessment::AmplitudeUnits;
@@ -62,8 +62,8 @@ void orbit_panel(Svg& svg, double left, double top, const OrbitPanel& panel, con
   svg.line(f.map(-edge, 0), f.map(edge, 0), "axis");
   svg.line(f.map(0, -edge), f.map(0, edge), "axis");
 
-  const OrbitCoefficients k = fit_orbit(panel.points);
-  const Ellipse e = sweep_ellipse(k);
+  const OrbitCoefficients k = sweep::fit_orbit(panel.points);
+  const Ellipse e = sweep::sweep_ellipse(k);
   svg.line(f.map(-e.xa * scale, -e.ya * scale), f.map(e.xa * scale, e.ya * scale), "major");
   std::vector<Point2> curve;
   for (const OrbitPoint& p : panel.points) curve.push_back(f.map(p.x * scale, p.y * scale));
@@ -78,7 +78,7 @@ void orbit_panel(Svg& svg, double left, double top, const OrbitPanel& panel, con
   svg.text({left + 20, y + 14},
            "semi-minor axis " + amplitude_text(e.bel, units) + ", angle " + number_fixed(e.gel, 1) + " deg",
            "small");
-  svg.text({left + 20, y + 28}, std::string("whirl ") + whirl_name(whirl_of(k)) + "; dot: position at t = 0",
+  svg.text({left + 20, y + 28}, std::string("whirl ") + sweep::whirl_name(sweep::whirl_of(k)) + "; dot: position at t = 0",
            "small");
 }
 
@@ -111,7 +111,7 @@ std::pair<double, double> operating_limits(const SweepMarks& marks) {
 
 // The speeds a critical speed with the required margin must keep clear of,
 // next to the operating range on the peak's side.
-std::optional<std::pair<double, double>> margin_band(const SummaryPeak& p, const SweepMarks& marks) {
+std::optional<std::pair<double, double>> margin_band(const sweep::SummaryPeak& p, const SweepMarks& marks) {
   if (!p.required || !p.side || *p.required <= 0.0) return std::nullopt;
   const auto [lo, hi] = operating_limits(marks);
   const bool below = *p.side == assessment::Side::kBelow ||
@@ -124,12 +124,12 @@ std::optional<std::pair<double, double>> margin_band(const SummaryPeak& p, const
 constexpr double kLogDecades = 4.0;
 
 // Peaks of the table itself, for a sweep without a summary.
-std::vector<SummaryPeak> grid_peaks_of(const SweepTable& table) {
+std::vector<sweep::SummaryPeak> grid_peaks_of(const sweep::SweepTable& table) {
   std::vector<double> ael;
-  for (const OrbitSummary& o : table.rows) ael.push_back(o.ael);
-  std::vector<SummaryPeak> peaks;
-  for (const Peak& p : find_peaks(table.rpm, ael, 0.0)) {
-    SummaryPeak s;
+  for (const sweep::OrbitSummary& o : table.rows) ael.push_back(o.ael);
+  std::vector<sweep::SummaryPeak> peaks;
+  for (const sweep::Peak& p : sweep::find_peaks(table.rpm, ael, 0.0)) {
+    sweep::SummaryPeak s;
     s.rpm = p.rpm;
     s.amplitude = p.amplitude;
     s.n1 = p.n1;
@@ -142,8 +142,8 @@ std::vector<SummaryPeak> grid_peaks_of(const SweepTable& table) {
 
 // The x and y response at `rpm`, interpolated between the table's speeds as
 // complex vectors.
-std::pair<Point2, Point2> response_vectors_at(const SweepTable& table, double rpm) {
-  const auto vectors = [](const OrbitSummary& o) {
+std::pair<Point2, Point2> response_vectors_at(const sweep::SweepTable& table, double rpm) {
+  const auto vectors = [](const sweep::OrbitSummary& o) {
     return std::pair{Point2{o.amp_x * std::cos(o.phase_x * kRadian), o.amp_x * std::sin(o.phase_x * kRadian)},
                      Point2{o.amp_y * std::cos(o.phase_y * kRadian), o.amp_y * std::sin(o.phase_y * kRadian)}};
   };
@@ -244,10 +244,10 @@ std::string shape_svg(const std::string& title, const std::vector<ShaftStation>&
   return svg.finish();
 }
 
-bool logarithmic_amplitudes(const std::vector<SummaryPeak>& peaks, AmplitudeScale scale) {
+bool logarithmic_amplitudes(const std::vector<sweep::SummaryPeak>& peaks, AmplitudeScale scale) {
   if (scale != AmplitudeScale::automatic) return scale == AmplitudeScale::logarithmic;
   double lo = std::numeric_limits<double>::infinity(), hi = 0.0;
-  for (const SummaryPeak& p : peaks) {
+  for (const sweep::SummaryPeak& p : peaks) {
     if (!(p.amplitude > 0.0) || !std::isfinite(p.amplitude)) continue;
     lo = std::min(lo, p.amplitude);
     hi = std::max(hi, p.amplitude);
@@ -255,7 +255,7 @@ bool logarithmic_amplitudes(const std::vector<SummaryPeak>& peaks, AmplitudeScal
   return hi > 10.0 * lo;
 }
 
-std::string bode_svg(const std::string& title, const SweepTable& table, const SweepMarks& marks,
+std::string bode_svg(const std::string& title, const sweep::SweepTable& table, const SweepMarks& marks,
                      const AmplitudeUnits& units) {
   Svg svg(800, 690, title);
   svg.text({15, 25}, title, "title");
@@ -263,12 +263,12 @@ std::string bode_svg(const std::string& title, const SweepTable& table, const Sw
   if (rpm.empty()) return svg.finish();
   const double scale = assessment::in_units(1.0, units);
   double a_max = 0.0;
-  for (const OrbitSummary& o : table.rows) a_max = std::max({a_max, o.amp_x, o.amp_y, o.ael});
-  for (const SummaryPeak& p : marks.peaks) a_max = std::max(a_max, p.amplitude);
+  for (const sweep::OrbitSummary& o : table.rows) a_max = std::max({a_max, o.amp_x, o.amp_y, o.ael});
+  for (const sweep::SummaryPeak& p : marks.peaks) a_max = std::max(a_max, p.amplitude);
   a_max *= scale;
   const std::vector<double> rt = nice_ticks(rpm.front(), rpm.back() > rpm.front() ? rpm.back() : rpm.front() + 1, 8);
   const std::vector<double> pt{0, 90, 180, 270, 360};
-  const std::vector<SummaryPeak> peaks = marks.peaks.empty() ? grid_peaks_of(table) : marks.peaks;
+  const std::vector<sweep::SummaryPeak> peaks = marks.peaks.empty() ? grid_peaks_of(table) : marks.peaks;
 
   // A logarithmic axis spans whole decades from the smallest amplitude drawn
   // (at most four decades below the largest) to above the largest; the
@@ -278,7 +278,7 @@ std::string bode_svg(const std::string& title, const SweepTable& table, const Sw
   double y0 = 0.0, y1 = 1.0;
   if (log_axis) {
     double a_min = a_max;
-    for (const OrbitSummary& o : table.rows) {
+    for (const sweep::OrbitSummary& o : table.rows) {
       for (const double v : {o.amp_x, o.amp_y, o.ael}) {
         if (v * scale > 0.0) a_min = std::min(a_min, v * scale);
       }
@@ -303,10 +303,10 @@ std::string bode_svg(const std::string& title, const SweepTable& table, const Sw
   // Shading first, under the curves.
   const auto [lo, hi] = operating_limits(marks);
   for (const Frame* f : {&amp, &phase}) {
-    for (const SummaryPeak& p : peaks) {
+    for (const sweep::SummaryPeak& p : peaks) {
       if (const auto m = margin_band(p, marks)) band(svg, *f, m->first, m->second, "margin");
     }
-    for (const SummaryPeak& p : peaks) {
+    for (const sweep::SummaryPeak& p : peaks) {
       if (p.n1 && p.n2) band(svg, *f, *p.n1, *p.n2, "half-power");
     }
     band(svg, *f, lo, hi, "range");
@@ -331,13 +331,13 @@ std::string bode_svg(const std::string& title, const SweepTable& table, const Sw
 
   std::vector<Point2> ax, ay, aa, phx, phy;
   for (std::size_t s = 0; s < rpm.size(); ++s) {
-    const OrbitSummary& o = table.rows[s];
+    const sweep::OrbitSummary& o = table.rows[s];
     ax.push_back(amp.map(rpm[s], ordinate(o.amp_x)));
     ay.push_back(amp.map(rpm[s], ordinate(o.amp_y)));
     aa.push_back(amp.map(rpm[s], ordinate(o.ael)));
     if (s > 0) {
       // A jump of more than half a turn is the wrap between 360 and 0: the line breaks.
-      const OrbitSummary& before = table.rows[s - 1];
+      const sweep::OrbitSummary& before = table.rows[s - 1];
       if (std::fabs(o.phase_x - before.phase_x) > 180.0) phx.push_back({kNaN, kNaN});
       if (std::fabs(o.phase_y - before.phase_y) > 180.0) phy.push_back({kNaN, kNaN});
     }
@@ -368,7 +368,7 @@ std::string bode_svg(const std::string& title, const SweepTable& table, const Sw
     labels.place(svg, {x + 4, amp.top + 14}, "trip " + number_shortest(marks.range->trip_rpm) + " rpm", "small",
                  kSmall);
   }
-  for (const SummaryPeak& p : peaks) {
+  for (const sweep::SummaryPeak& p : peaks) {
     if (!within(amp, p.rpm)) continue;
     const Point2 at_peak = amp.map(p.rpm, ordinate(p.amplitude));
     // The review's verdict marks the peak: a filled red ring for a failed
@@ -396,7 +396,7 @@ std::string bode_svg(const std::string& title, const SweepTable& table, const Sw
   return svg.finish();
 }
 
-std::string polar_svg(const std::string& title, const SweepTable& table, const SweepMarks& marks,
+std::string polar_svg(const std::string& title, const sweep::SweepTable& table, const SweepMarks& marks,
                       const AmplitudeUnits& units) {
   Svg svg(600, 660, title);
   svg.text({15, 25}, title, "title");
@@ -404,7 +404,7 @@ std::string polar_svg(const std::string& title, const SweepTable& table, const S
   if (rpm.empty()) return svg.finish();
   const double scale = assessment::in_units(1.0, units);
   double a_max = 0.0;
-  for (const OrbitSummary& o : table.rows) a_max = std::max({a_max, o.amp_x, o.amp_y});
+  for (const sweep::OrbitSummary& o : table.rows) a_max = std::max({a_max, o.amp_x, o.amp_y});
   a_max *= scale;
   if (a_max == 0.0) a_max = 1e-6;
   const std::vector<double> ticks = nice_ticks(0.0, a_max, 3);
@@ -429,7 +429,7 @@ std::string polar_svg(const std::string& title, const SweepTable& table, const S
   }
   const auto to_plot = [&](Point2 v) { return f.map(v.x * scale, v.y * scale); };
   std::vector<Point2> vx, vy;
-  for (const OrbitSummary& o : table.rows) {
+  for (const sweep::OrbitSummary& o : table.rows) {
     vx.push_back(to_plot({o.amp_x * std::cos(o.phase_x * kRadian), o.amp_x * std::sin(o.phase_x * kRadian)}));
     vy.push_back(to_plot({o.amp_y * std::cos(o.phase_y * kRadian), o.amp_y * std::sin(o.phase_y * kRadian)}));
   }
@@ -437,10 +437,10 @@ std::string polar_svg(const std::string& title, const SweepTable& table, const S
   svg.path(vy, false, "curve-y");
   LabelPlacer labels;
   legend(svg, labels, {100, 45}, {{"curve-x", "x"}, {"curve-y", "y"}});
-  const std::vector<SummaryPeak> peaks = marks.peaks.empty() ? grid_peaks_of(table) : marks.peaks;
+  const std::vector<sweep::SummaryPeak> peaks = marks.peaks.empty() ? grid_peaks_of(table) : marks.peaks;
   // Labels beside their points, within the frame, none over another.
   const TextBox inside{f.left, f.top, f.left + f.width, f.top + f.height};
-  for (const SummaryPeak& p : peaks) {
+  for (const sweep::SummaryPeak& p : peaks) {
     if (p.rpm < rpm.front() || p.rpm > rpm.back()) continue;
     const auto [x, y] = response_vectors_at(table, p.rpm);
     for (const Point2& v : {x, y}) {
@@ -471,4 +471,4 @@ std::string polar_svg(const std::string& title, const SweepTable& table, const S
   return svg.finish();
 }
 
-}  // namespace kormal::tools
+}  // namespace kormal::plots

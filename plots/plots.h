@@ -16,7 +16,7 @@
 #include "model/shaft_line.h"
 #include "sweep/sweep_record.h"
 
-namespace kormal::tools {
+namespace kormal::plots {
 
 struct OrbitPanel {
   std::string title;                // "node 8", "bearing 1 (journal 3 - housing 4)"
@@ -54,23 +54,23 @@ enum class AmplitudeScale { automatic, linear, logarithmic };
 struct SweepMarks {
   double operating_rpm = 0;                          // the case's own speed
   std::optional<assessment::OperatingRange> range;   // the range the sweep was judged by
-  std::vector<SummaryPeak> peaks;                    // the refined peaks of this place
+  std::vector<sweep::SummaryPeak> peaks;                    // the refined peaks of this place
   AmplitudeScale scale = AmplitudeScale::automatic;
 };
 
 // Whether a Bode plot of these peaks draws its amplitudes on a logarithmic axis.
-bool logarithmic_amplitudes(const std::vector<SummaryPeak>& peaks, AmplitudeScale scale);
+bool logarithmic_amplitudes(const std::vector<sweep::SummaryPeak>& peaks, AmplitudeScale scale);
 
 // Amplitude (x, y, semi-major axis) and phase (x, y) against rpm; the
 // operating range, the half-power band and the required separation margin of
 // every peak shaded, the peaks marked.
-std::string bode_svg(const std::string& title, const SweepTable& table, const SweepMarks& marks,
+std::string bode_svg(const std::string& title, const sweep::SweepTable& table, const SweepMarks& marks,
                      const assessment::AmplitudeUnits& units = {});
 
 // The x and y response vectors (amplitude, phase) traced over the speeds; the
 // lowest and highest speed, the one nearest the operating speed and the
 // critical speeds labelled.
-std::string polar_svg(const std::string& title, const SweepTable& table, const SweepMarks& marks,
+std::string polar_svg(const std::string& title, const sweep::SweepTable& table, const SweepMarks& marks,
                       const assessment::AmplitudeUnits& units = {});
 
-}  // namespace kormal::tools
+}  // namespace kormal::plots

@@ -8,7 +8,7 @@
 #include "plots/label_lanes.h"
 #include "plots/svg.h"
 
-namespace kormal::tools {
+namespace kormal::plots {
 namespace {
 
 constexpr const char* kStaticStyle =
@@ -104,4 +104,4 @@ std::string static_svg(const std::string& title, const StaticLinePlot& line) {
   return svg.finish();
 }
 
-}  // namespace kormal::tools
+}  // namespace kormal::plots

@@ -7,7 +7,7 @@
 
 #include "plots/plots.h"
 
-namespace kormal::tools {
+namespace kormal::plots {
 
 struct StaticLinePlot {
   std::vector<double> z;           // axial position of every shaft node [m], ascending
@@ -23,4 +23,4 @@ struct StaticLinePlot {
 // overlap.
 std::string static_svg(const std::string& title, const StaticLinePlot& line);
 
-}  // namespace kormal::tools
+}  // namespace kormal::plots

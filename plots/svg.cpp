@@ -6,7 +6,7 @@
 
 #include "textio/csv.h"
 
-namespace kormal::tools {
+namespace kormal::plots {
 namespace {
 
 constexpr const char* kStyle =
@@ -203,4 +203,4 @@ void draw_frame(Svg& svg, const Frame& f, const std::vector<double>& x_ticks, co
   }
 }
 
-}  // namespace kormal::tools
+}  // namespace kormal::plots

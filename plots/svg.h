@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-namespace kormal::tools {
+namespace kormal::plots {
 
 struct Point2 {
   double x = 0, y = 0;
@@ -58,4 +58,4 @@ std::vector<double> nice_ticks(double lo, double hi, int target);
 void draw_frame(Svg& svg, const Frame& frame, const std::vector<double>& x_ticks,
                 const std::vector<double>& y_ticks, std::string_view x_caption, std::string_view y_caption);
 
-}  // namespace kormal::tools
+}  // namespace kormal::plots

@@ -62,14 +62,14 @@ int run(const Options& options) {
   std::vector<api::BearingVariant> variants = api::bearing_variants(model, tables, data);
   for (api::BearingVariant& v : variants) api::set_static_loads(v, data, options.settings.element_model);
 
-  std::vector<std::string> paths = tools::case_input_paths(name);
+  std::vector<std::string> paths = kormal::sweep::case_input_paths(name);
   paths.push_back(data_path);
   for (const api::BearingSet& s : data.bearing_sets) {
     for (const std::string& f : s.files) paths.push_back("dan/" + f);
   }
   const bool textbook = options.settings.element_model == ElementModel::textbook;
-  const api::ReviewInputs inputs{job_name_shown(name), tools::fingerprint_of_files(paths, textbook ? "textbook" : ""),
-                                 textbook ? std::string() : tools::legacy_model_note(model)};
+  const api::ReviewInputs inputs{job_name_shown(name), kormal::sweep::fingerprint_of_files(paths, textbook ? "textbook" : ""),
+                                 textbook ? std::string() : kormal::programs::legacy_model_note(model)};
 
   const std::string json_path = result_path(name, ".api.json");
   const std::string html_path = result_path(name, ".api.html");
@@ -78,7 +78,7 @@ int run(const Options& options) {
   api::LateralReview review;
   try {
     review = api::review_lateral(variants, data, options.settings);
-  } catch (const tools::SweepSolverFailure& e) {
+  } catch (const kormal::sweep::SweepSolverFailure& e) {
     std::fprintf(stderr, "%s: %s (at %s rpm)\n", kProgram, e.what(), std::to_string(e.rpm()).c_str());
     return kSolverFailure;
   }
@@ -109,7 +109,7 @@ int run(const Options& options) {
 int main(int argc, char** argv) {
   if (!prepare_standard_streams()) return kBadInput;
   Options options;
-  options.settings.jobs = tools::default_sweep_jobs();
+  options.settings.jobs = kormal::sweep::default_sweep_jobs();
   const programs::Option table[] = {
       {"model", programs::OptionValue::required,
        [&options](const char* value) { options.settings.element_model = programs::element_model_option(value); }},
@@ -119,5 +119,5 @@ int main(int argc, char** argv) {
       {"pdf", programs::OptionValue::none, [&options](const char*) { options.pdf = true; }},
   };
   if (const auto status = programs::read_command_line(kProgram, kUsage, table, argc, argv)) return *status;
-  return tools::with_tool_exit_status(kProgram, [&options] { return run(options); });
+  return kormal::sweep::with_tool_exit_status(kProgram, [&options] { return run(options); });
 }

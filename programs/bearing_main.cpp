@@ -29,7 +29,8 @@
 namespace {
 
 using namespace kormal;
-using namespace kormal::tools;
+using namespace kormal::sweep;
+using namespace kormal::programs;
 using namespace kormal::bearing;
 
 constexpr const char* kProgram = "kormalw-bearing";

@@ -15,7 +15,7 @@
 #include "textio/input_file.h"
 #include "textio/csv.h"
 
-namespace kormal::tools {
+namespace kormal::programs {
 namespace {
 
 const CoefficientNames kFilmNames{"kxx", "kxy", "kyx", "kyy", "cxx", "cxy", "cyx", "cyy"};
@@ -118,4 +118,4 @@ int write_film_table(const std::string& path, int bearing, const std::vector<Fil
   return model.nbear;
 }
 
-}  // namespace kormal::tools
+}  // namespace kormal::programs

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-namespace kormal::tools {
+namespace kormal::programs {
 
 // One speed's ordinary coefficients of one bearing: kxx kxy kyx kyy cxx cxy cyx cyy.
 struct FilmRow {
@@ -27,4 +27,4 @@ struct FilmRow {
 int write_film_table(const std::string& path, int bearing, const std::vector<FilmRow>& rows,
                      const std::string& origin);
 
-}  // namespace kormal::tools
+}  // namespace kormal::programs

@@ -34,7 +34,8 @@
 namespace {
 
 using namespace kormal;
-using namespace kormal::tools;
+using namespace kormal::sweep;
+using namespace kormal::programs;
 
 constexpr int kWarnings = 1;
 // The lines before the first record of every input file, which no reader takes.

@@ -6,7 +6,7 @@
 #include "response/disk_tilt_inertia.h"
 #include "textio/csv.h"
 
-namespace kormal::tools {
+namespace kormal::programs {
 
 namespace {
 
@@ -32,4 +32,4 @@ std::string legacy_model_note(const RotorModel& model) {
          " kg m^2 (gyroscopic sign, disk inertias); critical speeds move: compare with --model textbook";
 }
 
-}  // namespace kormal::tools
+}  // namespace kormal::programs

@@ -6,7 +6,7 @@
 
 #include "model/model.h"
 
-namespace kormal::tools {
+namespace kormal::programs {
 
 // Empty without disks or at standstill. Otherwise names the disk whose
 // effective tilt inertia in synchronous forward whirl differs most between
@@ -17,4 +17,4 @@ namespace kormal::tools {
 //    move: compare with --model textbook"
 std::string legacy_model_note(const RotorModel& model);
 
-}  // namespace kormal::tools
+}  // namespace kormal::programs

@@ -45,7 +45,10 @@
 namespace {
 
 using namespace kormal;
-using namespace kormal::tools;
+using namespace kormal::modal;
+using namespace kormal::sweep;
+using namespace kormal::plots;
+using namespace kormal::programs;
 
 constexpr const char* kProgram = "kormalw-modal";
 

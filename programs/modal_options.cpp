@@ -8,7 +8,7 @@
 #include "programs/options.h"
 #include "sweep/speed_list.h"
 
-namespace kormal::tools {
+namespace kormal::programs {
 using programs::number_option;
 using programs::OptionValue;
 using programs::whole_number_option;
@@ -31,14 +31,14 @@ const char* const kModalUsage =
 UcsRange parse_ucs_range(const std::string& text) {
   UcsRange r;
   const std::size_t a = text.find(':');
-  if (a == std::string::npos) throw BadArgument("--ucs: expected KMIN:KMAX[:N], got '" + text + "'");
+  if (a == std::string::npos) throw sweep::BadArgument("--ucs: expected KMIN:KMAX[:N], got '" + text + "'");
   const std::size_t b = text.find(':', a + 1);
   const std::string_view view(text);
   r.kmin = number_option(view.substr(0, a), "--ucs");
   r.kmax = number_option(b == std::string::npos ? view.substr(a + 1) : view.substr(a + 1, b - a - 1), "--ucs");
   if (b != std::string::npos) r.points = whole_number_option(view.substr(b + 1), "--ucs", 2, 1000);
   if (!(r.kmin > 0.0) || !(r.kmax > r.kmin)) {
-    throw BadArgument("--ucs: expected 0 < KMIN < KMAX, got '" + text + "'");
+    throw sweep::BadArgument("--ucs: expected 0 < KMIN < KMAX, got '" + text + "'");
   }
   return r;
 }
@@ -48,7 +48,7 @@ ModalOptions parse_modal_options(int argc, char** argv) {
   const auto speed_limit = [&o](const char* name, std::optional<double> RangeOptions::*limit) {
     return [&o, name, limit](const char* value) {
       const double rpm = number_option(value, name);
-      if (!(rpm > 0.0)) throw BadArgument(std::string(name) + ": expected a positive speed in rpm");
+      if (!(rpm > 0.0)) throw sweep::BadArgument(std::string(name) + ": expected a positive speed in rpm");
       o.range.*limit = rpm;
     };
   };
@@ -59,7 +59,7 @@ ModalOptions parse_modal_options(int argc, char** argv) {
       {"max-frequency", OptionValue::required,
        [&o](const char* value) {
          o.max_frequency_hz = number_option(value, "--max-frequency");
-         if (!(o.max_frequency_hz > 0.0)) throw BadArgument("--max-frequency: expected a positive frequency in Hz");
+         if (!(o.max_frequency_hz > 0.0)) throw sweep::BadArgument("--max-frequency: expected a positive frequency in Hz");
        }},
       {"ucs", OptionValue::required, [&o](const char* value) { o.ucs = parse_ucs_range(value); }},
       {"stability", OptionValue::required,
@@ -78,7 +78,7 @@ ModalOptions parse_modal_options(int argc, char** argv) {
          } else if (v == "arnoldi") {
            o.solver = modal::SolverChoice::arnoldi;
          } else {
-           throw BadArgument("--solver: expected auto, dense or arnoldi, got '" + std::string(v) + "'");
+           throw sweep::BadArgument("--solver: expected auto, dense or arnoldi, got '" + std::string(v) + "'");
          }
        }},
       {"min-rpm", OptionValue::required, speed_limit("--min-rpm", &RangeOptions::min_rpm)},
@@ -91,4 +91,4 @@ ModalOptions parse_modal_options(int argc, char** argv) {
   return o;
 }
 
-}  // namespace kormal::tools
+}  // namespace kormal::programs

@@ -9,7 +9,7 @@
 #include "modal/modal_solver.h"
 #include "programs/review_options.h"
 
-namespace kormal::tools {
+namespace kormal::programs {
 
 struct UcsRange {
   double kmin = 0.0;
@@ -40,4 +40,4 @@ UcsRange parse_ucs_range(const std::string& text);
 
 extern const char* const kModalUsage;
 
-}  // namespace kormal::tools
+}  // namespace kormal::programs

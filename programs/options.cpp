@@ -15,7 +15,7 @@
 
 namespace kormal::programs {
 
-using tools::BadArgument;
+using kormal::sweep::BadArgument;
 
 namespace {
 

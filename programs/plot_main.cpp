@@ -54,7 +54,9 @@
 namespace {
 
 using namespace kormal;
-using namespace kormal::tools;
+using namespace kormal::sweep;
+using namespace kormal::plots;
+using namespace kormal::programs;
 
 constexpr const char* kUsage =
     "usage: kormalw-plot [--csv | --model] [--units m|um|mil] [--pk-pk] [--log | --linear]\n"
@@ -129,7 +131,7 @@ ShapeMark mark_at(const std::vector<ShaftStation>& stations, const char* letter,
   return {concat({letter, integer(k)}), position_of(stations, node)};
 }
 
-void plots(const std::string& name, const RotorModel& model, const assessment::AmplitudeUnits& units,
+void draw_plots(const std::string& name, const RotorModel& model, const assessment::AmplitudeUnits& units,
            AmplitudeScale scale, ElementModel element_model) {
   const std::string case_name = job_name_shown(name);
   const std::string at_speed = " at " + number_shortest(model.rpm) + " rpm";
@@ -283,7 +285,7 @@ int main(int argc, char** argv) {
       ellipses(name, model, units, element_model);
     } else {
       require_completed_run(result_path(name, ".sld"));
-      plots(name, model, units, scale, element_model);
+      draw_plots(name, model, units, scale, element_model);
     }
     return static_cast<int>(kSuccess);
   });

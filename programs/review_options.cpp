@@ -6,7 +6,7 @@
 #include "textio/csv.h"
 #include "sweep/speed_list.h"
 
-namespace kormal::tools {
+namespace kormal::programs {
 
 std::optional<assessment::OperatingRange> operating_range(const RangeOptions& options, double case_rpm) {
   assessment::OperatingRange r;
@@ -14,11 +14,11 @@ std::optional<assessment::OperatingRange> operating_range(const RangeOptions& op
   r.mcs_rpm = options.mcs_rpm.value_or(std::max(case_rpm, r.min_rpm));
   r.trip_rpm = options.trip_rpm.value_or(r.mcs_rpm);
   if (r.min_rpm > r.mcs_rpm) {
-    throw BadArgument("--min-rpm " + number_shortest(r.min_rpm) + " is above the maximum continuous speed " +
+    throw sweep::BadArgument("--min-rpm " + number_shortest(r.min_rpm) + " is above the maximum continuous speed " +
                       number_shortest(r.mcs_rpm));
   }
   if (r.mcs_rpm > r.trip_rpm) {
-    throw BadArgument("--trip " + number_shortest(r.trip_rpm) + " is below the maximum continuous speed " +
+    throw sweep::BadArgument("--trip " + number_shortest(r.trip_rpm) + " is below the maximum continuous speed " +
                       number_shortest(r.mcs_rpm));
   }
   if (!(r.mcs_rpm > 0.0)) return std::nullopt;
@@ -27,8 +27,8 @@ std::optional<assessment::OperatingRange> operating_range(const RangeOptions& op
 
 assessment::LengthUnit parse_units_option(std::string_view text) {
   const auto unit = assessment::parse_length_unit(text);
-  if (!unit) throw BadArgument("expected m, um or mil, not '" + std::string(text) + "'");
+  if (!unit) throw sweep::BadArgument("expected m, um or mil, not '" + std::string(text) + "'");
   return *unit;
 }
 
-}  // namespace kormal::tools
+}  // namespace kormal::programs

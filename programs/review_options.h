@@ -9,7 +9,7 @@
 #include "assessment/amplitude_units.h"
 #include "assessment/separation_margin.h"
 
-namespace kormal::tools {
+namespace kormal::programs {
 
 struct RangeOptions {
   std::optional<double> min_rpm, mcs_rpm, trip_rpm;
@@ -25,4 +25,4 @@ std::optional<assessment::OperatingRange> operating_range(const RangeOptions& op
 // The value of --units; throws BadArgument for another unit.
 assessment::LengthUnit parse_units_option(std::string_view text);
 
-}  // namespace kormal::tools
+}  // namespace kormal::programs

@@ -27,7 +27,9 @@
 namespace {
 
 using namespace kormal;
-using namespace kormal::tools;
+using namespace kormal::sweep;
+using namespace kormal::plots;
+using namespace kormal::programs;
 using namespace kormal::statics;
 
 constexpr const char* kProgram = "kormalw-static";

@@ -10,7 +10,7 @@
 #include "check/model_warnings.h"
 #include "textio/csv.h"
 
-namespace kormal::tools {
+namespace kormal::programs {
 namespace {
 
 constexpr double kWarnRatio = 1e12;
@@ -73,4 +73,4 @@ void check_support_precision(const char* program, const RotorModel& model, const
                program, what.c_str(), static_cast<int>(std::floor(16.0 - std::log10(ratio))));
 }
 
-}  // namespace kormal::tools
+}  // namespace kormal::programs

@@ -6,7 +6,7 @@
 #include "model/model.h"
 #include "model/speed_coefficients.h"
 
-namespace kormal::tools {
+namespace kormal::programs {
 
 // The check's warnings on direct coefficients of the sign of a negative
 // spring or damper, on stderr as "PROGRAM: warning: ...". The run keeps the
@@ -23,4 +23,4 @@ void check_support_precision(const char* program, const RotorModel& model, const
 // The ratio itself (0 without shaft elements).
 double support_stiffness_ratio(const RotorModel& model, const SpeedTables& tables);
 
-}  // namespace kormal::tools
+}  // namespace kormal::programs

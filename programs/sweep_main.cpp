@@ -42,7 +42,8 @@
 namespace {
 
 using namespace kormal;
-using namespace kormal::tools;
+using namespace kormal::sweep;
+using namespace kormal::programs;
 
 constexpr const char* kUsage =
     "usage: kormalw-sweep --rpm FROM:TO:STEP | --rpm RPM1,RPM2,... [--jobs N]\n"
@@ -147,7 +148,7 @@ int run(const SweepOptions& options) {
   SweepReview review;
   try {
     SpeedSolver solver(model, tables, options.element_model, options.jobs);
-    result = sweep(solver, speeds, report_progress);
+    result = sweep::sweep(solver, speeds, report_progress);
     report_review_start(result);
     const long grid_solves = solver.solves();
     review = review_sweep(result, range, remembered_response(solver), options.jobs);
@@ -158,7 +159,7 @@ int run(const SweepOptions& options) {
     review_stability(review, model, tables, options.element_model, options.jobs);
     // The response around the peaks, for the pictures.
     const std::vector<double> around = neighbourhood_speeds(review, result.rpm);
-    if (!around.empty()) near = sweep(solver, around);
+    if (!around.empty()) near = sweep::sweep(solver, around);
   } catch (const SweepSolverFailure& e) {
     write_solver_failure_lines(e, log);
     return kSolverFailure;

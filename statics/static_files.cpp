@@ -4,12 +4,12 @@
 
 namespace kormal::statics {
 
-using tools::concat;
-using tools::csv_line;
-using tools::integer;
-using tools::number_fixed;
-using tools::number_scientific;
-using tools::number_shortest;
+using kormal::concat;
+using kormal::csv_line;
+using kormal::integer;
+using kormal::number_fixed;
+using kormal::number_scientific;
+using kormal::number_shortest;
 
 std::string static_table(const StaticResult& result) {
   std::string out = "node,axial_position_m,deflection_m,slope_rad,shear_n,moment_n_m\n";

@@ -4,7 +4,7 @@
 #include "textio/csv.h"
 #include "sweep/orbit_summary.h"
 
-namespace kormal::tools {
+namespace kormal::sweep {
 
 std::string ellipse_header(const assessment::AmplitudeUnits& units) {
   const std::string a = assessment::unit_caption(units);
@@ -36,4 +36,4 @@ std::string ellipse_table(const Array1<double>& amp, int nnode, const assessment
   return text;
 }
 
-}  // namespace kormal::tools
+}  // namespace kormal::sweep

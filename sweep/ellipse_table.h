@@ -7,7 +7,7 @@
 #include "assessment/amplitude_units.h"
 #include "base/arrays.h"
 
-namespace kormal::tools {
+namespace kormal::sweep {
 
 // The header: the semi-axes in `units`, the other lengths in its length unit.
 std::string ellipse_header(const assessment::AmplitudeUnits& units);
@@ -16,4 +16,4 @@ std::string ellipse_header(const assessment::AmplitudeUnits& units);
 // node has empty fields and "fixed" for its whirl.
 std::string ellipse_table(const Array1<double>& amp, int nnode, const assessment::AmplitudeUnits& units = {});
 
-}  // namespace kormal::tools
+}  // namespace kormal::sweep

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-namespace kormal::tools {
+namespace kormal::sweep {
 
 namespace {
 
@@ -68,4 +68,4 @@ std::size_t thin_for_picture(SweepTable& table, std::size_t rows) {
   return total;
 }
 
-}  // namespace kormal::tools
+}  // namespace kormal::sweep

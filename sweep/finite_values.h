@@ -11,7 +11,7 @@
 #include "report/orbit_file.h"
 #include "sweep/result_reading.h"
 
-namespace kormal::tools {
+namespace kormal::sweep {
 
 // The largest magnitude drawn: far above any amplitude in metres or speed in
 // rpm, far below where differences and products of two values overflow.
@@ -39,4 +39,4 @@ inline constexpr std::size_t kRowsDrawn = 4000;
 // the curve is lost. Returns the number of speeds before.
 std::size_t thin_for_picture(SweepTable& table, std::size_t rows = kRowsDrawn);
 
-}  // namespace kormal::tools
+}  // namespace kormal::sweep

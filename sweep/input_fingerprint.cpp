@@ -5,7 +5,7 @@
 #include "model/case_files.h"
 #include "textio/input_file.h"
 
-namespace kormal::tools {
+namespace kormal::sweep {
 
 std::vector<std::string> case_input_paths(const std::string& job_name) {
   std::vector<std::string> paths{kJobFile};
@@ -49,4 +49,4 @@ std::string study_fingerprint(const std::string& job_name, ElementModel element_
                               element_model == ElementModel::legacy ? std::string_view() : "--model textbook");
 }
 
-}  // namespace kormal::tools
+}  // namespace kormal::sweep

@@ -10,7 +10,7 @@
 
 #include "elements/element_model.h"
 
-namespace kormal::tools {
+namespace kormal::sweep {
 
 // The files a study of the case reads: the five of every run and the three
 // tables of coefficients against speed.
@@ -28,4 +28,4 @@ std::string study_fingerprint(const std::string& job_name, ElementModel element_
 // FNV-1a of `bytes` continued from `hash`.
 std::uint64_t fnv1a(std::string_view bytes, std::uint64_t hash = 14695981039346656037ull);
 
-}  // namespace kormal::tools
+}  // namespace kormal::sweep

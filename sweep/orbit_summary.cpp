@@ -4,7 +4,7 @@
 
 #include "base/constants.h"
 
-namespace kormal::tools {
+namespace kormal::sweep {
 namespace {
 
 const double kDegree = 180.0 / kPi;
@@ -89,4 +89,4 @@ double semi_major_axis(const OrbitCoefficients& k, bool node) {
   return summary_of(k).ael;
 }
 
-}  // namespace kormal::tools
+}  // namespace kormal::sweep

@@ -9,7 +9,7 @@
 
 #include "report/ellipse.h"
 
-namespace kormal::tools {
+namespace kormal::sweep {
 
 enum class Whirl { kNone, kForward, kBackward };
 
@@ -42,4 +42,4 @@ double semi_major_axis(const OrbitCoefficients& k, bool node);
 // the half length of the segment and the semi-minor axis 0.
 Ellipse sweep_ellipse(const OrbitCoefficients& k);
 
-}  // namespace kormal::tools
+}  // namespace kormal::sweep

@@ -5,7 +5,7 @@
 
 #include "base/constants.h"
 
-namespace kormal::tools {
+namespace kormal::sweep {
 namespace {
 
 struct Centre {
@@ -82,4 +82,4 @@ SweepTable merged_by_speed(const SweepTable& grid, const SweepTable& unordered) 
   return merged;
 }
 
-}  // namespace kormal::tools
+}  // namespace kormal::sweep

@@ -15,7 +15,7 @@
 #include "sweep/result_reading.h"
 #include "sweep/sweep_review.h"
 
-namespace kormal::tools {
+namespace kormal::sweep {
 
 // The step of theta between the speeds of a neighbourhood [deg].
 constexpr double kNeighbourhoodStep = 5.0;
@@ -32,4 +32,4 @@ std::vector<double> neighbourhood_speeds(const SweepReview& review, const std::v
 // speed of `near` that the grid holds already is taken from the grid.
 SweepTable merged_by_speed(const SweepTable& grid, const SweepTable& near);
 
-}  // namespace kormal::tools
+}  // namespace kormal::sweep

@@ -3,7 +3,7 @@
 #include <cassert>
 #include <cmath>
 
-namespace kormal::tools {
+namespace kormal::sweep {
 namespace {
 
 // Speed between points i and j where the amplitude passes `level`, by linear
@@ -54,4 +54,4 @@ std::vector<Peak> find_peaks(const std::vector<double>& rpm, const std::vector<d
   return peaks;
 }
 
-}  // namespace kormal::tools
+}  // namespace kormal::sweep

@@ -6,7 +6,7 @@
 #include <optional>
 #include <vector>
 
-namespace kormal::tools {
+namespace kormal::sweep {
 
 struct Peak {
   double rpm = 0;        // critical speed N_c: the sweep speed of the largest amplitude
@@ -29,4 +29,4 @@ std::vector<Peak> find_peaks(const std::vector<double>& rpm, const std::vector<d
 // no separation margin is required from it.
 constexpr double kCriticallyDampedAF = 2.5;
 
-}  // namespace kormal::tools
+}  // namespace kormal::sweep

@@ -14,7 +14,7 @@
 #include "sweep/speed_list.h"
 #include "sweep/tool_errors.h"
 
-namespace kormal::tools {
+namespace kormal::sweep {
 namespace {
 
 std::vector<std::string_view> tokens(std::string_view line) { return blank_separated_words(line); }
@@ -225,4 +225,4 @@ std::map<std::string, SweepTable> read_refined_tables(const std::string& path) {
   return tables;
 }
 
-}  // namespace kormal::tools
+}  // namespace kormal::sweep

@@ -12,7 +12,7 @@
 #include "textio/input_file.h"
 #include "sweep/orbit_summary.h"
 
-namespace kormal::tools {
+namespace kormal::sweep {
 
 // A result file opened for reading back: nothing when it is missing; a
 // ResultReadError when it is not a regular file (a directory, a named pipe,
@@ -52,4 +52,4 @@ std::optional<SweepTable> read_sweep_table(const std::string& path);
 // ("node 8", "bearing 1"); empty when the file is missing.
 std::map<std::string, SweepTable> read_refined_tables(const std::string& path);
 
-}  // namespace kormal::tools
+}  // namespace kormal::sweep

@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <cstdio>
 
-namespace kormal::tools {
+namespace kormal::sweep {
 
 void report_scan_progress(const char* program, std::size_t done, std::size_t total, const std::string& detail) {
   const std::size_t tenth = std::max<std::size_t>(total / 10, 1);
@@ -17,4 +17,4 @@ void report_scan_progress(const char* program, std::size_t done, std::size_t tot
   std::fflush(stderr);
 }
 
-}  // namespace kormal::tools
+}  // namespace kormal::sweep

@@ -5,10 +5,10 @@
 #include <cstddef>
 #include <string>
 
-namespace kormal::tools {
+namespace kormal::sweep {
 
 // Writes "PROGRAM: DONE/TOTAL speedsDETAIL" when `done` completes a tenth of
 // `total` (or the whole).
 void report_scan_progress(const char* program, std::size_t done, std::size_t total, const std::string& detail);
 
-}  // namespace kormal::tools
+}  // namespace kormal::sweep

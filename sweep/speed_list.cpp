@@ -6,7 +6,7 @@
 #include <string>
 #include <system_error>
 
-namespace kormal::tools {
+namespace kormal::sweep {
 
 double parse_speed(std::string_view text) {
   double value = 0.0;
@@ -64,4 +64,4 @@ std::vector<double> parse_speed_list(std::string_view text) {
   return speeds;
 }
 
-}  // namespace kormal::tools
+}  // namespace kormal::sweep

@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-namespace kormal::tools {
+namespace kormal::sweep {
 
 class BadArgument : public std::runtime_error {
  public:
@@ -24,4 +24,4 @@ double parse_speed(std::string_view text);
 // A sweep longer than this is refused rather than left to fill the disk.
 constexpr std::size_t kMaxSpeeds = 1'000'000;
 
-}  // namespace kormal::tools
+}  // namespace kormal::sweep

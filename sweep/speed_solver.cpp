@@ -9,7 +9,7 @@
 #include "report/solver_messages.h"
 #include "response/forced_response.h"
 
-namespace kormal::tools {
+namespace kormal::sweep {
 namespace {
 
 // Coefficients of node n from the amplitude table; a fixed node (or a number
@@ -105,4 +105,4 @@ SpeedColumn SpeedSolver::solve(double rpm, int thread) {
   return column;
 }
 
-}  // namespace kormal::tools
+}  // namespace kormal::sweep

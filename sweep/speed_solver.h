@@ -20,7 +20,7 @@
 #include "response/speed_invariant_bands.h"
 #include "sweep/orbit_summary.h"
 
-namespace kormal::tools {
+namespace kormal::sweep {
 
 // The orbits of the listed nodes and of the bearings at one speed.
 struct SpeedColumn {
@@ -85,4 +85,4 @@ class SpeedSolver {
   std::atomic<long> solves_{0};
 };
 
-}  // namespace kormal::tools
+}  // namespace kormal::sweep

@@ -9,7 +9,7 @@
 
 #include "base/parallel.h"
 
-namespace kormal::tools {
+namespace kormal::sweep {
 namespace {
 
 // What the threads share: which speeds are done, the first one that failed,
@@ -98,4 +98,4 @@ SweepResult sweep(const RotorModel& model, const SpeedTables& speed_tables, cons
   return sweep(solver, rpm, progress);
 }
 
-}  // namespace kormal::tools
+}  // namespace kormal::sweep

@@ -14,7 +14,7 @@
 #include "sweep/orbit_summary.h"
 #include "sweep/speed_solver.h"
 
-namespace kormal::tools {
+namespace kormal::sweep {
 
 struct SweepResult {
   std::vector<double> rpm;                             // ascending
@@ -47,4 +47,4 @@ SweepResult sweep(SpeedSolver& solver, const std::vector<double>& rpm, const Swe
 // The number of threads a sweep uses unless told otherwise: one per core.
 int default_sweep_jobs();
 
-}  // namespace kormal::tools
+}  // namespace kormal::sweep

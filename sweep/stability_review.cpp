@@ -12,7 +12,7 @@
 #include "model/preparation.h"
 #include "textio/csv.h"
 
-namespace kormal::tools {
+namespace kormal::sweep {
 namespace {
 
 // Peaks of one mode at several places lie this close together (relative).
@@ -95,4 +95,4 @@ void review_stability(SweepReview& review, const RotorModel& model, const SpeedT
                [&](std::size_t i, unsigned) { review.stability[i] = check_at(speeds[i], rotor); });
 }
 
-}  // namespace kormal::tools
+}  // namespace kormal::sweep

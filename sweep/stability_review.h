@@ -12,7 +12,7 @@
 #include "model/speed_coefficients.h"
 #include "sweep/sweep_review.h"
 
-namespace kormal::tools {
+namespace kormal::sweep {
 
 // Below this logarithmic decrement a stable rotor gets a warning.
 inline constexpr double kLogDecWarning = 0.1;
@@ -40,4 +40,4 @@ void review_stability(SweepReview& review, const RotorModel& model, const SpeedT
 // oscillating): the check's verdict, warning and note.
 void judge_log_dec(double log_dec, StabilityCheck& check);
 
-}  // namespace kormal::tools
+}  // namespace kormal::sweep

@@ -4,7 +4,7 @@
 #include "textio/text_file.h"
 #include "textio/csv.h"
 
-namespace kormal::tools {
+namespace kormal::sweep {
 namespace {
 
 using assessment::AmplitudeUnits;
@@ -172,4 +172,4 @@ void write_sweep_files(const std::string& job_name, const SweepResult& result, c
   TextFile::write_fresh_file(sweep_refined_path(job_name), refined_table(near, units));
 }
 
-}  // namespace kormal::tools
+}  // namespace kormal::sweep

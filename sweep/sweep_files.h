@@ -19,7 +19,7 @@
 #include "sweep/speed_sweep.h"
 #include "sweep/sweep_review.h"
 
-namespace kormal::tools {
+namespace kormal::sweep {
 
 std::string sweep_node_path(const std::string& job_name, int node);
 std::string sweep_bearing_path(const std::string& job_name, int bearing);
@@ -59,4 +59,4 @@ std::string summary_text(const SweepReview& review, const assessment::AmplitudeU
 void write_sweep_files(const std::string& job_name, const SweepResult& result, const SweepReview& review,
                        const SweepResult& near, const assessment::AmplitudeUnits& units);
 
-}  // namespace kormal::tools
+}  // namespace kormal::sweep

@@ -10,7 +10,7 @@
 #include "textio/csv.h"
 #include "sweep/tool_errors.h"
 
-namespace kormal::tools {
+namespace kormal::sweep {
 namespace {
 
 constexpr std::string_view kPrefix = "kormalw-sweep: ";
@@ -104,4 +104,4 @@ std::vector<SummaryPeak> read_summary_peaks(const std::string& path) {
   return peaks;
 }
 
-}  // namespace kormal::tools
+}  // namespace kormal::sweep

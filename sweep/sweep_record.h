@@ -9,7 +9,7 @@
 
 #include "assessment/separation_margin.h"
 
-namespace kormal::tools {
+namespace kormal::sweep {
 
 struct SweepRecord {
   std::string inputs;  // fingerprint of the input files
@@ -38,4 +38,4 @@ struct SummaryPeak {
 // when the file is missing. A row that cannot be read throws ResultReadError.
 std::vector<SummaryPeak> read_summary_peaks(const std::string& path);
 
-}  // namespace kormal::tools
+}  // namespace kormal::sweep

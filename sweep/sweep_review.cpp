@@ -13,7 +13,7 @@
 #include "assessment/shared_refinement.h"
 #include "base/parallel.h"
 
-namespace kormal::tools {
+namespace kormal::sweep {
 namespace {
 
 using namespace assessment;
@@ -432,4 +432,4 @@ ResponseAt remembered_response(const RotorModel& model, const SpeedTables& table
   return [solver, solves](double rpm) { return solves->at(rpm); };
 }
 
-}  // namespace kormal::tools
+}  // namespace kormal::sweep

@@ -14,7 +14,7 @@
 #include "assessment/separation_margin.h"
 #include "sweep/speed_sweep.h"
 
-namespace kormal::tools {
+namespace kormal::sweep {
 
 // The response of the case at one more speed. A review with more than one
 // job calls it from several threads at once.
@@ -98,4 +98,4 @@ ResponseAt remembered_response(SpeedSolver& solver);
 ResponseAt remembered_response(const RotorModel& model, const SpeedTables& tables,
                                ElementModel element_model = ElementModel::legacy, int jobs = 0);
 
-}  // namespace kormal::tools
+}  // namespace kormal::sweep

@@ -4,7 +4,7 @@
 
 #include "app/exit_status.h"
 
-namespace kormal::tools {
+namespace kormal::sweep {
 
 int with_tool_exit_status(const char* program, const std::function<int()>& body) {
   return with_exit_status(program, [program, &body] {
@@ -17,4 +17,4 @@ int with_tool_exit_status(const char* program, const std::function<int()>& body)
   });
 }
 
-}  // namespace kormal::tools
+}  // namespace kormal::sweep

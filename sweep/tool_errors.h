@@ -5,7 +5,7 @@
 #include <functional>
 #include <stdexcept>
 
-namespace kormal::tools {
+namespace kormal::sweep {
 
 // A result file of an earlier run that is missing or cannot be read back.
 class ResultReadError : public std::runtime_error {
@@ -18,4 +18,4 @@ class ResultReadError : public std::runtime_error {
 // line is in one language.
 int with_tool_exit_status(const char* program, const std::function<int()>& body);
 
-}  // namespace kormal::tools
+}  // namespace kormal::sweep

@@ -347,7 +347,7 @@ struct RigidRotor {
 
 JsonValue run_review(ScratchCase& c, const std::string& name, const RotorModel& m, const std::string& api, int status,
                      const std::string& arguments = "--jobs 4") {
-  tools::write_case(c.root().string(), name, m, "test rotor");
+  kormal::write_case(c.root().string(), name, m, "test rotor");
   c.write_input(name + ".api", api);
   EXPECT_EQ(c.run(KORMAL_API_EXE, arguments), status) << c.errors() << c.console();
   return parse_json(kormal::testing::read_file(c.root() / "wyn" / (name + ".api.json")));
@@ -368,8 +368,8 @@ TEST(ApiProgram, JeffcottRotorGetsOneUnbalanceAtTheDiskWithTheRotorWeight) {
   const double shaft = m.ro * Jeffcott::pi() / 4.0 * Jeffcott::kShaftD * Jeffcott::kShaftD * Jeffcott::kSpan;
   const double rotor = Jeffcott::disk_mass() + shaft;
   const double half = rotor * kG / 2.0;
-  const std::string api = "mcs 3000\nmin_speed 2500\nrange_factor 1.5\njournal_load 1 " + tools::number_shortest(half) +
-                          "\njournal_load 13 " + tools::number_shortest(half) + "\n";
+  const std::string api = "mcs 3000\nmin_speed 2500\nrange_factor 1.5\njournal_load 1 " + kormal::number_shortest(half) +
+                          "\njournal_load 13 " + kormal::number_shortest(half) + "\n";
   const JsonValue j = run_review(c, "jeffcott", m, api, 0);
   EXPECT_EQ(j["verdict"].text, "pass");
   EXPECT_EQ(j["model"].text, "legacy");
@@ -420,8 +420,8 @@ TEST(ApiProgram, JournalLoadsComeFromTheStaticsUnlessGiven) {
 TEST(ApiProgram, ConicalSecondModeGetsTwoUnbalancesHalfARevolutionApart) {
   ScratchCase c("api-conical");
   const double load = RigidRotor::mass() * kG / 2.0;
-  const std::string api = "mcs 900\nmin_speed 800\ntrip 950\njournal_load 1 " + tools::number_shortest(load) +
-                          "\njournal_load 13 " + tools::number_shortest(load) + "\n";
+  const std::string api = "mcs 900\nmin_speed 800\ntrip 950\njournal_load 1 " + kormal::number_shortest(load) +
+                          "\njournal_load 13 " + kormal::number_shortest(load) + "\n";
   const JsonValue j = run_review(c, "conical1", RigidRotor::model(), api, 1);  // the margins fail
   const JsonValue& set = j["bearing_sets"][0];
   ASSERT_EQ(set["unbalance_cases"].size(), 2u);
@@ -454,8 +454,8 @@ TEST(ApiProgram, CriticallyDampedModeNeedsNoPeakAndNoMargin) {
   // response peak, no margin required, and the cross-check expects none.
   ScratchCase c("api-damped");
   const double load = RigidRotor::mass() * kG / 2.0;
-  const std::string api = "mcs 900\nmin_speed 800\njournal_load 1 " + tools::number_shortest(load) +
-                          "\njournal_load 13 " + tools::number_shortest(load) + "\n";
+  const std::string api = "mcs 900\nmin_speed 800\njournal_load 1 " + kormal::number_shortest(load) +
+                          "\njournal_load 13 " + kormal::number_shortest(load) + "\n";
   const JsonValue j = run_review(c, "damped01", RigidRotor::model(0.0, 3000.0), api, 0);
   EXPECT_EQ(j["verdict"].text, "pass");
   const JsonValue& set = j["bearing_sets"][0];
@@ -482,8 +482,8 @@ TEST(ApiProgram, CriticallyDampedModeNeedsNoPeakAndNoMargin) {
 TEST(ApiProgram, UnstableAtMcsFailsWithTheReasonFirst) {
   ScratchCase c("api-unstable");
   const double load = RigidRotor::mass() * kG / 2.0;
-  const std::string api = "mcs 900\nmin_speed 800\njournal_load 1 " + tools::number_shortest(load) +
-                          "\njournal_load 13 " + tools::number_shortest(load) + "\n";
+  const std::string api = "mcs 900\nmin_speed 800\njournal_load 1 " + kormal::number_shortest(load) +
+                          "\njournal_load 13 " + kormal::number_shortest(load) + "\n";
   // 2 Q = 2e5 N/m against the bounce mode's 2 c w = 2 x 100 x 57 = 1.1e4 N/m.
   const JsonValue j = run_review(c, "unstabl1", RigidRotor::model(1.0e5), api, 1);
   EXPECT_EQ(j["verdict"].text, "fail");
@@ -516,7 +516,7 @@ TEST(ApiProgram, InputErrorsEndWithStatusTwo) {
   };
   for (const Case& k : cases) {
     ScratchCase c("api-bad");
-    tools::write_case(c.root().string(), "jeffcott", kormal::testing::Jeffcott::model(3000.0), "test rotor");
+    kormal::write_case(c.root().string(), "jeffcott", kormal::testing::Jeffcott::model(3000.0), "test rotor");
     if (k.api != nullptr) c.write_input("jeffcott.api", k.api);
     EXPECT_EQ(c.run(KORMAL_API_EXE), 2) << k.message;
     EXPECT_NE(c.errors().find(k.message), std::string::npos) << c.errors();
@@ -636,8 +636,8 @@ TEST(ApiReport, OpensInChromiumWithEveryFigureDrawnAndNoTextOverlapping) {
   ScratchCase c("api-browser");
   const double load = RigidRotor::mass() * kG / 2.0;
   const std::string api = "mcs 900\nmin_speed 800\ntrip 950\nclearance 5 0.0004\nstage 8 centrifugal 20 0.3 0.02 1.2\n"
-                          "journal_load 1 " + tools::number_shortest(load) + "\njournal_load 13 " +
-                          tools::number_shortest(load) + "\n";
+                          "journal_load 1 " + kormal::number_shortest(load) + "\njournal_load 13 " +
+                          kormal::number_shortest(load) + "\n";
   run_review(c, "browser1", RigidRotor::model(), api, 1);
   const std::string html = kormal::testing::read_file(c.root() / "wyn" / "browser1.api.html");
   ASSERT_FALSE(html.empty());

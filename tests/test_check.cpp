@@ -27,7 +27,7 @@
 #include "model/case_writer.h"
 #include "check/model_warnings.h"
 
-namespace kormal::tools {
+namespace kormal {
 namespace {
 
 using ::testing::HasSubstr;
@@ -488,7 +488,7 @@ TEST(TemplateCase, RunsAndPassesTheCheck) {
 }
 
 }  // namespace
-}  // namespace kormal::tools
+}  // namespace kormal
 
 #else
 

@@ -143,7 +143,7 @@ void free_shaft(ScratchCase& r) {
   }
   m.now(1) = 2; m.mnw(1) = 1e-3; m.rnw(1) = 0.1;
   m.nwtra(1) = 2;
-  tools::write_case(r.root().string(), "rotor001", m, "free shaft");
+  kormal::write_case(r.root().string(), "rotor001", m, "free shaft");
 }
 
 // No file of the modal tool was written.

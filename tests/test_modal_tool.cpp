@@ -21,7 +21,7 @@
 #include "tests/support/scratch_case.h"
 #include "textio/csv.h"
 
-namespace kormal::tools {
+namespace kormal::modal {
 namespace {
 
 using kormal::testing::ScratchCase;
@@ -329,6 +329,6 @@ TEST(ModalTool, ClosedStandardStreamsStayOutOfTheFiles) {
 }
 
 }  // namespace
-}  // namespace kormal::tools
+}  // namespace kormal::modal
 
 #endif

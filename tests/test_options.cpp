@@ -52,12 +52,12 @@ Outcome parse(std::vector<std::string> words, int first = 1) {
       {"opt", OptionValue::optional,
        [&out](const char* v) { out.taken.push_back(v == nullptr ? "opt" : std::string("opt=") + v); }},
       {"odd", OptionValue::required,
-       [](const char* v) { throw tools::BadArgument(std::string("--odd: expected odd, got '") + v + "'"); }},
+       [](const char* v) { throw kormal::sweep::BadArgument(std::string("--odd: expected odd, got '") + v + "'"); }},
   };
   Arguments args(std::move(words));
   try {
     out.go_on = programs::parse_options(table, args.argc(), args.argv(), first);
-  } catch (const tools::BadArgument& e) {
+  } catch (const kormal::sweep::BadArgument& e) {
     out.error = e.what();
   }
   return out;
@@ -160,7 +160,7 @@ TEST(Options, ValuesOfTheSharedKinds) {
     try {
       b.read();
       ADD_FAILURE() << "no error for " << b.message;
-    } catch (const tools::BadArgument& e) {
+    } catch (const kormal::sweep::BadArgument& e) {
       EXPECT_EQ(std::string(e.what()), b.message);
     }
   }

@@ -35,7 +35,7 @@
 #include "model/shaft_line.h"
 #include "plots/svg.h"
 
-namespace kormal::tools {
+namespace kormal::plots {
 namespace {
 
 using ::testing::HasSubstr;
@@ -164,12 +164,12 @@ TEST(OrbitFit, RecoversTheCoefficientsFromTheSamples) {
     const double tau = alpha * radian;
     points.push_back({a * std::sin(tau) + b * std::cos(tau), c * std::sin(tau) + d * std::cos(tau), alpha});
   }
-  const OrbitCoefficients k = fit_orbit(points);
+  const OrbitCoefficients k = sweep::fit_orbit(points);
   EXPECT_NEAR(k.a, a, 1e-18);
   EXPECT_NEAR(k.b, b, 1e-18);
   EXPECT_NEAR(k.c, c, 1e-18);
   EXPECT_NEAR(k.d, d, 1e-18);
-  EXPECT_EQ(fit_orbit({}).a, 0.0);  // an empty orbit file: at rest
+  EXPECT_EQ(sweep::fit_orbit({}).a, 0.0);  // an empty orbit file: at rest
 }
 
 // Nodes 5 - 3 - 7 - 2 with element 2 given from its right node: positions
@@ -217,13 +217,13 @@ TEST(DeflectedShape, SignedAlongTheLargestResponseAtItsInstant) {
 // The response of a rotor with one mode at 6000 rpm and damping ratio `zeta`
 // from `from` to `to` rpm in steps of `step`: a circular forward orbit, the
 // unbalance's amplitude 1e-5 r^2 / |1 - r^2 + 2 i zeta r|, y a quarter turn behind x.
-SweepTable resonance_table(double from, double to, double step, double zeta) {
-  SweepTable table;
+sweep::SweepTable resonance_table(double from, double to, double step, double zeta) {
+  sweep::SweepTable table;
   for (double n = from; n <= to; n += step) {
     const double r = n / 6000.0;
     const double a = 1e-5 * r * r / std::hypot(1 - r * r, 2 * zeta * r);
     const double phase = std::atan2(2 * zeta * r, 1 - r * r) * 180.0 / std::acos(-1.0);
-    OrbitSummary o;
+    sweep::OrbitSummary o;
     o.amp_x = o.amp_y = o.ael = o.bel = a;
     o.phase_x = phase;
     o.phase_y = phase + 270.0 > 360.0 ? phase - 90.0 : phase + 270.0;
@@ -234,11 +234,11 @@ SweepTable resonance_table(double from, double to, double step, double zeta) {
 }
 
 TEST(Plots, LabelsOfCoincidingSpeedsStayApart) {
-  const SweepTable table = resonance_table(5000, 7000, 25, 0.025);
+  const sweep::SweepTable table = resonance_table(5000, 7000, 25, 0.025);
   SweepMarks marks;
   marks.operating_rpm = 6000;
   marks.range = assessment::OperatingRange{6000, 6000, 6020};
-  SummaryPeak peak;
+  sweep::SummaryPeak peak;
   peak.place = "node 1";
   peak.rpm = 6000.0;
   peak.amplitude = 2e-4;
@@ -336,17 +336,17 @@ TEST(Plots, CriticalSpeedMapMarksWhereTheBearingsCrossItsCurves) {
 // 370 - 300 (log10 2e-6 + 7) / 4 = 272.42 px; on a linear axis of 0 to 8e-4 m
 // it would lie 0.75 px above the axis.
 TEST(Plots, BodeAmplitudesOnALogarithmicAxisWhenThePeaksSpanMoreThanADecade) {
-  SweepTable table;
+  sweep::SweepTable table;
   for (double n = 1000; n <= 10000; n += 50) {
     const double a = 713e-6 / (1 + std::pow((n - 3000) / 100, 2)) + 2e-6 / (1 + std::pow((n - 8000) / 100, 2)) + 1e-7;
-    OrbitSummary o;
+    sweep::OrbitSummary o;
     o.amp_x = o.amp_y = o.ael = o.bel = a;
     table.rpm.push_back(n);
     table.rows.push_back(o);
   }
   SweepMarks marks;
   marks.operating_rpm = 6000;
-  SummaryPeak big, small;
+  sweep::SummaryPeak big, small;
   big.place = small.place = "node 1";
   big.rpm = 3000;
   big.amplitude = 713e-6;
@@ -392,10 +392,10 @@ TEST(Plots, BodeAmplitudesOnALogarithmicAxisWhenThePeaksSpanMoreThanADecade) {
 // speed) has its label within 20 px, inside the frame (90..570, 60..540), and
 // no label lies over another.
 TEST(Plots, PolarLabelsBesideTheirPoints) {
-  const SweepTable table = resonance_table(1000, 9000, 50, 0.01);  // a sharp peak
+  const sweep::SweepTable table = resonance_table(1000, 9000, 50, 0.01);  // a sharp peak
   SweepMarks marks;
   marks.operating_rpm = 6000;
-  SummaryPeak peak;
+  sweep::SummaryPeak peak;
   peak.place = "node 1";
   peak.rpm = 6000;
   peak.amplitude = 2.5e-4;
@@ -426,16 +426,16 @@ TEST(Plots, PolarLabelsBesideTheirPoints) {
 
 // A peak at the end of the sweep gets its label on its left, inside the picture.
 TEST(Plots, PeakLabelsStayInsideTheBodePlot) {
-  SweepTable table;
+  sweep::SweepTable table;
   for (double n = 1000; n <= 12000; n += 100) {
-    OrbitSummary o;
+    sweep::OrbitSummary o;
     o.amp_x = o.amp_y = o.ael = o.bel = 1e-6 * n / 1000;
     table.rpm.push_back(n);
     table.rows.push_back(o);
   }
   SweepMarks marks;
   marks.operating_rpm = 6000;
-  SummaryPeak end;
+  sweep::SummaryPeak end;
   end.place = "node 1";
   end.rpm = 12000;
   end.amplitude = 12e-6;
@@ -972,7 +972,7 @@ TEST(ModelPicture, ModelWithAValueNamesTheElementModel) {
 }
 
 }  // namespace
-}  // namespace kormal::tools
+}  // namespace kormal::plots
 
 #else
 TEST(Plots, ToolsNotBuilt) { GTEST_SKIP() << "configure with KORMAL_TOOLS=ON"; }

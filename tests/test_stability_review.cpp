@@ -17,7 +17,7 @@
 #include "tests/support/jeffcott.h"
 #include "tests/support/scratch_case.h"
 
-namespace kormal::tools {
+namespace kormal::sweep {
 namespace {
 
 using ::testing::HasSubstr;
@@ -185,4 +185,4 @@ TEST(StabilityReview, ModalToolNamesTheUnstableModeAndExplainsQ0OfZero) {
 }
 
 }  // namespace
-}  // namespace kormal::tools
+}  // namespace kormal::sweep

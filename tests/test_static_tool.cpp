@@ -16,7 +16,7 @@
 #include "tests/support/scratch_case.h"
 #include "model/case_writer.h"
 
-namespace kormal::tools {
+namespace kormal::programs {
 namespace {
 
 namespace fs = std::filesystem;
@@ -205,6 +205,6 @@ TEST(StaticTool, FailedRunLeavesNoEarlierResults) {
 }
 
 }  // namespace
-}  // namespace kormal::tools
+}  // namespace kormal::programs
 
 #endif  // KORMAL_STATIC_BUILT

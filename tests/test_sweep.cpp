@@ -44,7 +44,7 @@
 #include "sweep/sweep_files.h"
 #include "sweep/sweep_review.h"
 
-namespace kormal::tools {
+namespace kormal::sweep {
 namespace {
 
 using ::testing::HasSubstr;
@@ -969,13 +969,13 @@ TEST(ElementModelNote, NamesTheDiskAndBothInertias) {
   char legacy[32], textbook[32];
   std::snprintf(legacy, sizeof legacy, "J+X = %.5g kg m^2", m * r2 / 2.0 + m * (r2 / 4.0 + h2 / 12.0));
   std::snprintf(textbook, sizeof textbook, "Id-Ip = %.5g kg m^2", m * (3.0 * r2 + h2) / 12.0 - m * r2 / 2.0);
-  const std::string note = legacy_model_note(model);
+  const std::string note = programs::legacy_model_note(model);
   EXPECT_THAT(note, HasSubstr("1 disk at 3000 rpm: disk 1 (node " + std::to_string(model.nwd(1)) + ")"));
   EXPECT_THAT(note, HasSubstr(legacy));
   EXPECT_THAT(note, HasSubstr(textbook));
   EXPECT_EQ(note.find('\n'), std::string::npos);
   model.rpm = 0.0;
-  EXPECT_EQ(legacy_model_note(model), "");
+  EXPECT_EQ(programs::legacy_model_note(model), "");
 }
 
 TEST(SweepProgram, ExitStatusAndMessages) {
@@ -1037,7 +1037,7 @@ TEST(SweepProgram, FilesDoNotDependOnTheNumberOfThreads) {
 }
 
 }  // namespace
-}  // namespace kormal::tools
+}  // namespace kormal::sweep
 
 #else
 TEST(SpeedSweep, ToolsNotBuilt) { GTEST_SKIP() << "configure with KORMAL_TOOLS=ON"; }

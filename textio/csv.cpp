@@ -3,7 +3,7 @@
 #include <charconv>
 #include <system_error>
 
-namespace kormal::tools {
+namespace kormal {
 namespace {
 
 // A negative zero would print as "-0": it says nothing an engineer can use.
@@ -68,4 +68,4 @@ std::vector<std::string_view> csv_fields(std::string_view line) {
   }
 }
 
-}  // namespace kormal::tools
+}  // namespace kormal

@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-namespace kormal::tools {
+namespace kormal {
 
 // Shortest text that reads back as the same double ("6000", "4130.5").
 std::string number_shortest(double value);
@@ -30,4 +30,4 @@ std::string csv_line(const std::vector<std::string>& fields);
 // Splits one CSV line (without its '\n') at the commas.
 std::vector<std::string_view> csv_fields(std::string_view line);
 
-}  // namespace kormal::tools
+}  // namespace kormal

@@ -24,8 +24,8 @@ namespace py = pybind11;
 
 // Sixteen hexadecimal digits of FNV-1a over the texts, in their order.
 std::string fingerprint_of_texts(const std::vector<std::string>& texts) {
-  std::uint64_t hash = tools::fnv1a({});
-  for (const std::string& t : texts) hash = tools::fnv1a(t, hash);
+  std::uint64_t hash = kormal::sweep::fnv1a({});
+  for (const std::string& t : texts) hash = kormal::sweep::fnv1a(t, hash);
   static const char digits[] = "0123456789abcdef";
   std::string out(16, '0');
   for (int i = 15; i >= 0; --i, hash >>= 4) out[static_cast<std::size_t>(i)] = digits[hash & 15u];
@@ -49,7 +49,7 @@ void bind_api(py::module_& m) {
         std::vector<api::BearingVariant> variants = api::bearing_variants(c->model, c->tables, data, directory);
         const bool textbook = settings.element_model == ElementModel::textbook;
         const api::ReviewInputs inputs{c->job_name, fingerprint_of_texts(texts),
-                                       textbook ? std::string() : tools::legacy_model_note(c->model)};
+                                       textbook ? std::string() : kormal::programs::legacy_model_note(c->model)};
         std::string json;
         {
           py::gil_scoped_release unlocked;

@@ -36,7 +36,7 @@ struct ModeColumns {
   std::vector<std::string> whirl;
   std::vector<cplx> x, y;  // rows x nodes
 
-  void add(const tools::ModalAnalysis& a, int nnode) {
+  void add(const kormal::modal::ModalAnalysis& a, int nnode) {
     const std::vector<std::vector<int>> followed = modal::track_modes(a.scan);
     for (std::size_t i = 0; i < a.scan.size(); ++i) {
       const modal::SpeedModes& s = a.scan[i];
@@ -50,7 +50,7 @@ struct ModeColumns {
         log_dec.push_back(m.log_dec);
         whirl.emplace_back(modal::kind_text(m.kind));
         for (int n = 1; n <= nnode; ++n) {
-          const tools::NodeDeflection d = tools::node_deflection(m, a.rotor, n);
+          const kormal::modal::NodeDeflection d = kormal::modal::node_deflection(m, a.rotor, n);
           x.push_back(d.x);
           y.push_back(d.y);
         }
@@ -115,7 +115,7 @@ void bind_modal(py::module_& m) {
         int infinite = 0;
         {
           py::gil_scoped_release unlocked;
-          const tools::ModalAnalysis a = modes_in_runs(c->model, c->tables, rpm, settings, jobs, element_model);
+          const kormal::modal::ModalAnalysis a = modes_in_runs(c->model, c->tables, rpm, settings, jobs, element_model);
           modes.add(a, nnode);
           critical.add(a.critical);
           infinite = a.scan.front().result.infinite;

@@ -46,7 +46,7 @@ NodeResponse solve(const RotorModel& model, double rpm, ElementModel element_mod
     r.minor[i] = e.bel;
     r.angle[i] = e.gel;
   }
-  r.ellipses = tools::ellipse_table(amp, model.nnode);
+  r.ellipses = kormal::sweep::ellipse_table(amp, model.nnode);
   return r;
 }
 

@@ -29,7 +29,7 @@ namespace kormal::python {
 namespace {
 
 namespace py = pybind11;
-using tools::OrbitSummary;
+using kormal::sweep::OrbitSummary;
 
 // The names of a CSV header line (whose names hold no commas).
 std::vector<std::string> column_names(std::string header) {
@@ -45,7 +45,7 @@ std::vector<std::string> column_names(std::string header) {
 
 // The columns of the sweep's node and bearing tables in metres 0-peak: rpm,
 // x amplitude [m 0-peak], ..., whirl (forward if B*C-A*D>0).
-std::vector<std::string> sweep_column_names() { return column_names(tools::sweep_header(assessment::AmplitudeUnits{})); }
+std::vector<std::string> sweep_column_names() { return column_names(kormal::sweep::sweep_header(assessment::AmplitudeUnits{})); }
 
 // Columns of a table of orbits: one row per item (node or bearing) and speed.
 struct OrbitColumns {
@@ -63,7 +63,7 @@ struct OrbitColumns {
     major.push_back(o.ael);
     minor.push_back(o.bel);
     angle.push_back(o.gel);
-    whirl.emplace_back(tools::whirl_name(o.whirl));
+    whirl.emplace_back(kormal::sweep::whirl_name(o.whirl));
   }
 
   // The item's column, then the columns under the names of the tables' header.
@@ -89,36 +89,36 @@ struct SummaryColumns {
   std::vector<std::string> place, check, side, verdict, note;
   std::vector<double> rpm, amplitude, n1, n2, af, margin, required, limit;
 
-  void add_peak(const tools::ReviewedPeak& p) {
+  void add_peak(const kormal::sweep::ReviewedPeak& p) {
     const auto& m = p.margin;
     add(p.place.label(), "critical speed", p.peak.rpm, p.peak.amplitude, p.peak.n1, p.peak.n2, p.peak.af);
-    side.emplace_back(m ? tools::side_name(m->side) : "");
+    side.emplace_back(m ? kormal::sweep::side_name(m->side) : "");
     margin.push_back(m ? m->margin : kBlank);
     required.push_back(m ? m->required : kBlank);
     limit.push_back(kBlank);
-    verdict.emplace_back(tools::verdict_name(p.verdict));
+    verdict.emplace_back(kormal::sweep::verdict_name(p.verdict));
     note.push_back(p.note);
   }
 
-  void add_amplitude_check(const tools::AmplitudeCheck& a) {
+  void add_amplitude_check(const kormal::sweep::AmplitudeCheck& a) {
     add(a.place.label(), "amplitude limit", a.rpm, a.largest, {}, {}, {});
     side.emplace_back();
     margin.push_back(kBlank);
     required.push_back(kBlank);
     limit.push_back(a.limit / 2.0);
-    verdict.emplace_back(tools::verdict_name(a.verdict));
+    verdict.emplace_back(kormal::sweep::verdict_name(a.verdict));
     note.emplace_back("largest over the operating range");
   }
 
-  void add_stability_check(const tools::StabilityCheck& c) {
+  void add_stability_check(const kormal::sweep::StabilityCheck& c) {
     add("rotor", "", c.rpm, kBlank, {}, {}, {});
-    check.back() = tools::stability_check_name(c);
+    check.back() = kormal::sweep::stability_check_name(c);
     side.emplace_back();
     margin.push_back(kBlank);
     required.push_back(kBlank);
     limit.push_back(kBlank);
-    verdict.emplace_back(tools::verdict_name(c.verdict));
-    note.push_back(tools::stability_note(c));
+    verdict.emplace_back(kormal::sweep::verdict_name(c.verdict));
+    note.push_back(kormal::sweep::stability_note(c));
   }
 
   // The columns under the summary CSV's header names.
@@ -152,7 +152,7 @@ struct SummaryColumns {
   }
 
   static std::vector<std::string> header_names() {
-    return column_names(tools::summary_header(assessment::AmplitudeUnits{}));
+    return column_names(kormal::sweep::summary_header(assessment::AmplitudeUnits{}));
   }
 };
 
@@ -168,8 +168,8 @@ std::optional<assessment::OperatingRange> range_option(const std::optional<doubl
     }
   }
   try {
-    return tools::operating_range(tools::RangeOptions{min_rpm, mcs, trip}, case_rpm);
-  } catch (const tools::BadArgument& e) {
+    return kormal::programs::operating_range(kormal::programs::RangeOptions{min_rpm, mcs, trip}, case_rpm);
+  } catch (const kormal::sweep::BadArgument& e) {
     std::string message = e.what();
     for (const auto& [option, keyword] : {std::pair{"--min-rpm ", "min_rpm="}, std::pair{"--trip ", "trip="}}) {
       if (message.rfind(option, 0) == 0) message = keyword + message.substr(std::strlen(option));
@@ -200,7 +200,7 @@ void bind_sweep(py::module_& m) {
           } else {
             done.result = sweep_nodes(c->model, c->tables, rpm, nodes, jobs, element_model);
           }
-          const tools::SweepResult& r = done.result;
+          const kormal::sweep::SweepResult& r = done.result;
           for (std::size_t j = 0; j < r.nodes.size(); ++j) {
             for (std::size_t s = 0; s < r.rpm.size(); ++s) node_rows.add(r.nodes[j], r.rpm[s], r.node_rows[j][s]);
           }
@@ -209,9 +209,9 @@ void bind_sweep(py::module_& m) {
               bearing_rows.add(static_cast<int>(k) + 1, r.rpm[s], r.bearing_rows[k][s]);
             }
           }
-          for (const tools::ReviewedPeak& p : done.review.peaks) summary_rows.add_peak(p);
-          for (const tools::AmplitudeCheck& a : done.review.amplitudes) summary_rows.add_amplitude_check(a);
-          for (const tools::StabilityCheck& c : done.review.stability) summary_rows.add_stability_check(c);
+          for (const kormal::sweep::ReviewedPeak& p : done.review.peaks) summary_rows.add_peak(p);
+          for (const kormal::sweep::AmplitudeCheck& a : done.review.amplitudes) summary_rows.add_amplitude_check(a);
+          for (const kormal::sweep::StabilityCheck& c : done.review.stability) summary_rows.add_stability_check(c);
         }
         py::dict out;
         out["nodes"] = node_rows.to_python("node");

@@ -16,11 +16,11 @@ namespace kormal::python {
 namespace {
 
 std::string at_speed(const std::string& message, double rpm) {
-  return message + " (at " + tools::number_shortest(rpm) + " rpm)";
+  return message + " (at " + kormal::number_shortest(rpm) + " rpm)";
 }
 
 // The rows of PART (a sweep of a run of speeds) after those of INTO.
-void append(tools::SweepResult& into, tools::SweepResult&& part) {
+void append(kormal::sweep::SweepResult& into, kormal::sweep::SweepResult&& part) {
   if (into.rpm.empty()) {
     into = std::move(part);
     return;
@@ -40,12 +40,12 @@ std::vector<double> slice(const std::vector<double>& v, std::size_t first, std::
   return {begin, begin + static_cast<std::ptrdiff_t>(count)};
 }
 
-tools::SweepResult sweep_in_runs(tools::SpeedSolver& solver, const std::vector<double>& rpm) {
-  tools::SweepResult out;
+kormal::sweep::SweepResult sweep_in_runs(kormal::sweep::SpeedSolver& solver, const std::vector<double>& rpm) {
+  kormal::sweep::SweepResult out;
   in_runs(rpm.size(), solver.threads(), [&](std::size_t first, std::size_t count) {
-    append(out, tools::sweep(solver, slice(rpm, first, count)));
+    append(out, kormal::sweep::sweep(solver, slice(rpm, first, count)));
   });
-  if (rpm.empty()) out = tools::sweep(solver, rpm);
+  if (rpm.empty()) out = kormal::sweep::sweep(solver, rpm);
   return out;
 }
 
@@ -66,9 +66,9 @@ void in_runs(std::size_t total, int threads, const std::function<void(std::size_
   }
 }
 
-tools::ModalAnalysis modes_in_runs(const RotorModel& model, const SpeedTables& tables, const std::vector<double>& rpm,
+kormal::modal::ModalAnalysis modes_in_runs(const RotorModel& model, const SpeedTables& tables, const std::vector<double>& rpm,
                                    const modal::ModalSettings& settings, int jobs, ElementModel element_model) {
-  tools::ModalAnalysis out;
+  kormal::modal::ModalAnalysis out;
   out.rotor = modal::reduce_rotor(model, prepare(model), element_model, tables);
   const int threads = thread_count(jobs);
   // Runs of whole chains of the scan: the same results as one scan of every
@@ -81,7 +81,7 @@ tools::ModalAnalysis modes_in_runs(const RotorModel& model, const SpeedTables& t
         modal::scan_speeds(out.rotor, slice(rpm, first, count), angular_speed, settings, threads);
     for (modal::SpeedModes& s : part) {
       if (s.status != modal::EigenStatus::ok) {
-        throw SolverFailure(tools::concat({"at ", tools::number_shortest(s.rpm), " rpm: ",
+        throw SolverFailure(kormal::concat({"at ", kormal::number_shortest(s.rpm), " rpm: ",
                                            modal::status_text(s.status)}));
       }
       out.scan.push_back(std::move(s));
@@ -104,14 +104,14 @@ void solve_at(const RotorModel& model, double rpm, ElementModel element_model, S
   if (!status.solved()) throw SolverFailure(at_speed(solver_failure_text(status), rpm));
 }
 
-int thread_count(int jobs) { return jobs > 0 ? jobs : tools::default_sweep_jobs(); }
+int thread_count(int jobs) { return jobs > 0 ? jobs : kormal::sweep::default_sweep_jobs(); }
 
-tools::SweepResult sweep_nodes(const RotorModel& model, const SpeedTables& tables, const std::vector<double>& rpm,
+kormal::sweep::SweepResult sweep_nodes(const RotorModel& model, const SpeedTables& tables, const std::vector<double>& rpm,
                                const std::vector<int>& nodes, int jobs, ElementModel element_model) {
   try {
-    tools::SpeedSolver solver(model, tables, element_model, thread_count(jobs), nodes);
+    kormal::sweep::SpeedSolver solver(model, tables, element_model, thread_count(jobs), nodes);
     return sweep_in_runs(solver, rpm);
-  } catch (const tools::SweepSolverFailure& e) {
+  } catch (const kormal::sweep::SweepSolverFailure& e) {
     throw SolverFailure(at_speed(e.what(), e.rpm()));
   }
 }
@@ -121,13 +121,13 @@ ReviewedSweep sweep_and_review(const RotorModel& model, const SpeedTables& table
                                const std::optional<assessment::OperatingRange>& range) {
   const int threads = thread_count(jobs);
   try {
-    tools::SpeedSolver solver(model, tables, element_model, threads, nodes);
+    kormal::sweep::SpeedSolver solver(model, tables, element_model, threads, nodes);
     ReviewedSweep out;
     out.result = sweep_in_runs(solver, rpm);
-    out.review = tools::review_sweep(out.result, range, tools::remembered_response(solver), threads);
-    tools::review_stability(out.review, model, tables, element_model, threads);
+    out.review = kormal::sweep::review_sweep(out.result, range, kormal::sweep::remembered_response(solver), threads);
+    kormal::sweep::review_stability(out.review, model, tables, element_model, threads);
     return out;
-  } catch (const tools::SweepSolverFailure& e) {
+  } catch (const kormal::sweep::SweepSolverFailure& e) {
     throw SolverFailure(at_speed(e.what(), e.rpm()));
   }
 }

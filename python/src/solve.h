@@ -28,14 +28,14 @@ void solve_at(const RotorModel& model, double rpm, ElementModel element_model, S
 // The speed sweep at RPM (ascending) reporting NODES instead of the listed
 // nodes, over JOBS threads (0: as many as the machine has), the coefficients
 // that TABLES give taken at each speed.
-tools::SweepResult sweep_nodes(const RotorModel& model, const SpeedTables& tables, const std::vector<double>& rpm,
+kormal::sweep::SweepResult sweep_nodes(const RotorModel& model, const SpeedTables& tables, const std::vector<double>& rpm,
                                const std::vector<int>& nodes, int jobs, ElementModel element_model);
 
 // The sweep of sweep_nodes and its review over RANGE, the peaks refined by
 // further solves on the sweep's threads and storage, as kormalw-sweep does.
 struct ReviewedSweep {
-  tools::SweepResult result;
-  tools::SweepReview review;
+  kormal::sweep::SweepResult result;
+  kormal::sweep::SweepReview review;
 };
 ReviewedSweep sweep_and_review(const RotorModel& model, const SpeedTables& tables, const std::vector<double>& rpm,
                                const std::vector<int>& nodes, int jobs, ElementModel element_model,
@@ -52,9 +52,9 @@ int thread_count(int jobs);
 // share long runs.
 void in_runs(std::size_t total, int threads, const std::function<void(std::size_t first, std::size_t count)>& step);
 
-// The modal analysis of tools::analyse_modes, its scan over the speeds made in
+// The modal analysis of kormal::modal::analyse_modes, its scan over the speeds made in
 // runs (in_runs).
-tools::ModalAnalysis modes_in_runs(const RotorModel& model, const SpeedTables& tables, const std::vector<double>& rpm,
+kormal::modal::ModalAnalysis modes_in_runs(const RotorModel& model, const SpeedTables& tables, const std::vector<double>& rpm,
                                    const modal::ModalSettings& settings, int jobs, ElementModel element_model);
 
 }  // namespace kormal::python

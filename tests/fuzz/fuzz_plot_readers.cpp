@@ -29,12 +29,12 @@ constexpr int kNodes = 40;
 constexpr double kOperatingRpm = 6000.0;
 
 void draw_orbit(std::vector<kormal::OrbitPoint> points) {
-  kormal::tools::drop_non_finite(points);
-  (void)kormal::tools::orbits_svg("fuzz", {kormal::tools::OrbitPanel{"orbit", points}});
+  kormal::sweep::drop_non_finite(points);
+  (void)kormal::plots::orbits_svg("fuzz", {kormal::plots::OrbitPanel{"orbit", points}});
 }
 
 void draw_shape(const std::map<int, double>& axes) {
-  std::vector<kormal::tools::ShaftStation> stations;
+  std::vector<kormal::ShaftStation> stations;
   std::vector<double> semi_major;
   double z = 0.0;
   for (const auto& [node, a] : axes) {
@@ -44,15 +44,15 @@ void draw_shape(const std::map<int, double>& axes) {
     z += 0.1;
   }
   // The semi-major axes stand for the deflection too: the picture draws both.
-  (void)kormal::tools::shape_svg("fuzz", stations, semi_major, semi_major, kormal::tools::ShapeMarks{});
+  (void)kormal::plots::shape_svg("fuzz", stations, semi_major, semi_major, kormal::plots::ShapeMarks{});
 }
 
-void draw_sweep(kormal::tools::SweepTable table) {
-  kormal::tools::drop_non_finite(table);
-  kormal::tools::SweepMarks marks;
+void draw_sweep(kormal::sweep::SweepTable table) {
+  kormal::sweep::drop_non_finite(table);
+  kormal::plots::SweepMarks marks;
   marks.operating_rpm = kOperatingRpm;
-  (void)kormal::tools::bode_svg("fuzz", table, marks);
-  (void)kormal::tools::polar_svg("fuzz", table, marks);
+  (void)kormal::plots::bode_svg("fuzz", table, marks);
+  (void)kormal::plots::polar_svg("fuzz", table, marks);
 }
 
 }  // namespace
@@ -69,25 +69,25 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   try {
     switch (data[0] % 4) {
       case 0:
-        if (const auto points = kormal::tools::read_orbit_result(scratch_path)) draw_orbit(*points);
+        if (const auto points = kormal::sweep::read_orbit_result(scratch_path)) draw_orbit(*points);
         break;
       case 1:
-        draw_shape(kormal::tools::read_report_axes(scratch_path, kNodes));
+        draw_shape(kormal::sweep::read_report_axes(scratch_path, kNodes));
         break;
       case 2:
         try {
-          for (const auto& [place, near] : kormal::tools::read_refined_tables(scratch_path)) {
-            draw_sweep(kormal::tools::merged_by_speed(kormal::tools::SweepTable{}, near));
+          for (const auto& [place, near] : kormal::sweep::read_refined_tables(scratch_path)) {
+            draw_sweep(kormal::sweep::merged_by_speed(kormal::sweep::SweepTable{}, near));
           }
-        } catch (const kormal::tools::ResultReadError&) {
+        } catch (const kormal::sweep::ResultReadError&) {
         }
-        if (const auto table = kormal::tools::read_sweep_table(scratch_path)) draw_sweep(*table);
+        if (const auto table = kormal::sweep::read_sweep_table(scratch_path)) draw_sweep(*table);
         break;
       default:
-        kormal::tools::require_completed_run(scratch_path);
+        kormal::sweep::require_completed_run(scratch_path);
         break;
     }
-  } catch (const kormal::tools::ResultReadError&) {
+  } catch (const kormal::sweep::ResultReadError&) {
   } catch (const kormal::InputError&) {
   }
   return 0;
