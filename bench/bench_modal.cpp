@@ -171,9 +171,13 @@ void BM_CampbellScan(benchmark::State& state) {
     const auto b = modal::scan_speeds(rotor, speeds, +to_omega, settings, cores);
     parallel = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
     benchmark::DoNotOptimize(single.result.modes.data());
-    int ops = 0;
-    for (const auto& sp : a) ops += sp.result.operations;
+    int ops = 0, followed = 0;
+    for (const auto& sp : a) {
+      ops += sp.result.operations;
+      followed += sp.result.followed ? 1 : 0;
+    }
     state.counters["scan_operations"] = ops;
+    state.counters["speeds_followed"] = followed;
     state.counters["one_operations"] = single.result.operations;
     benchmark::DoNotOptimize(a.data());
     benchmark::DoNotOptimize(b.data());

@@ -24,14 +24,18 @@ bool finite(const Mode& m) {
 
 }  // namespace
 
+int iteration_count(const ModalSettings& settings) { return 2 * settings.count + 6; }
+
 EigenStatus solve_modes(const QuadraticProblem& problem, const std::vector<NodeDofs>& shaft_nodes,
-                        const ModalSettings& settings, ModalResult& result, ShiftInvertWorkspace* workspace) {
+                        const ModalSettings& settings, ModalResult& result, ShiftInvertWorkspace* workspace,
+                        std::vector<Eigenpair>* iterated) {
   result = ModalResult{};
+  if (iterated != nullptr) iterated->clear();
   const int n = problem.size();
   // Conjugates count twice in the iteration; a few more than wanted keep the
   // lowest ones among the converged even where overdamped modes intervene.
   ShiftInvertSettings iteration;
-  iteration.count = 2 * settings.count + 6;
+  iteration.count = iteration_count(settings);
   const bool fits_iteration = iteration.count + 2 <= 2 * n;
   bool dense = settings.solver == SolverChoice::dense ||
                (settings.solver == SolverChoice::automatic && n <= settings.dense_limit) ||
@@ -56,6 +60,14 @@ EigenStatus solve_modes(const QuadraticProblem& problem, const std::vector<NodeD
     status = solve_dense(problem, eigen);
   }
   if (status != EigenStatus::ok) return status;
+  status = report_modes(problem, shaft_nodes, settings, eigen, dense, result);
+  if (status == EigenStatus::ok && !dense && iterated != nullptr) *iterated = std::move(eigen.pairs);
+  return status;
+}
+
+EigenStatus report_modes(const QuadraticProblem& problem, const std::vector<NodeDofs>& shaft_nodes,
+                         const ModalSettings& settings, const EigenResult& eigen, bool dense, ModalResult& result) {
+  result = ModalResult{};
   for (const Eigenpair& pair : eigen.pairs) {
     if (std::isnan(pair.lambda.real()) || std::isnan(pair.lambda.imag())) return EigenStatus::not_finite;
   }

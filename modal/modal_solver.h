@@ -30,13 +30,25 @@ struct ModalResult {
   int infinite = 0;   // eigenvalues at infinity left out
   bool dense = false; // which solver ran
   int operations = 0; // applications of the iteration's operator (one band solve each)
+  bool followed = false;  // refined from a neighbouring speed's modes instead of a new iteration
 };
 
 // With a workspace, the iteration keeps its storage in it from one solve to
 // the next, and a solve starts from the eigenvectors of the previous one when
 // that one iterated successfully (a neighbouring speed of the same rotor).
+// With `iterated`, it receives the iteration's eigenpairs (every wanted one),
+// empty when the dense solver ran or the solve failed.
 EigenStatus solve_modes(const QuadraticProblem& problem, const std::vector<NodeDofs>& shaft_nodes,
                         const ModalSettings& settings, ModalResult& result,
-                        ShiftInvertWorkspace* workspace = nullptr);
+                        ShiftInvertWorkspace* workspace = nullptr, std::vector<Eigenpair>* iterated = nullptr);
+
+// Eigenvalues the iteration would take at these settings, conjugates
+// counted separately: a few more than twice the modes reported.
+int iteration_count(const ModalSettings& settings);
+
+// The reported modes selected and classified from eigenpairs, as a solve
+// reports them; `dense` names the solver they came from.
+EigenStatus report_modes(const QuadraticProblem& problem, const std::vector<NodeDofs>& shaft_nodes,
+                         const ModalSettings& settings, const EigenResult& eigen, bool dense, ModalResult& result);
 
 }  // namespace kormal::modal

@@ -14,6 +14,32 @@ SpeedModes modes_at(const ReducedRotor& rotor, double omega, const ModalSettings
   return s;
 }
 
+SpeedModes modes_next(const ReducedRotor& rotor, double omega, const ModalSettings& settings, ScanChain& chain) {
+  SpeedModes s;
+  s.omega = omega;
+  const QuadraticProblem p = problem_at(rotor, omega);
+  if (!chain.previous.empty() && settings.solver != SolverChoice::dense) {
+    FollowSettings follow;
+    follow.wanted = iteration_count(settings);
+    follow.reported = 2 * settings.count;
+    EigenResult eigen;
+    const FollowOutcome outcome = follow_modes(p, chain.previous, follow, chain.following, eigen);
+    if (outcome == FollowOutcome::converged) {
+      s.status = report_modes(p, rotor.shaft_dofs, settings, eigen, false, s.result);
+      if (s.status == EigenStatus::ok) {
+        s.result.followed = true;
+        chain.previous = std::move(eigen.pairs);
+        return s;
+      }
+    }
+    // A value from outside the previous speed's set means their eigenvectors
+    // may lack this speed's: the iteration then starts afresh.
+    chain.iteration.start_from(outcome == FollowOutcome::newcomer ? std::vector<Eigenpair>{} : chain.previous);
+  }
+  s.status = solve_modes(p, rotor.shaft_dofs, settings, s.result, &chain.iteration, &chain.previous);
+  return s;
+}
+
 std::vector<SpeedModes> scan_speeds(const ReducedRotor& rotor, const std::vector<double>& rpm,
                                     double (*omega)(double), const ModalSettings& settings, int jobs,
                                     const ScanProgress& progress) {
@@ -25,9 +51,9 @@ std::vector<SpeedModes> scan_speeds(const ReducedRotor& rotor, const std::vector
   std::size_t done = 0;
   parallel_for(chains, static_cast<unsigned>(std::max(jobs, 1)), [&](std::size_t c, unsigned) {
     const std::size_t last = std::min(rpm.size(), (c + 1) * kScanChain);
-    ShiftInvertWorkspace workspace;
+    ScanChain chain;
     for (std::size_t i = c * kScanChain; i < last; ++i) {
-      out[i] = modes_at(rotor, omega(rpm[i]), settings, &workspace);
+      out[i] = modes_next(rotor, omega(rpm[i]), settings, chain);
       out[i].rpm = rpm[i];
       const std::lock_guard<std::mutex> lock(guard);
       ++done;

@@ -1,9 +1,10 @@
 #pragma once
 // The modes at a list of speeds, the speeds shared out over worker threads in
-// chains of eight neighbouring speeds: each solve of a chain after its first
-// starts from the eigenvectors of the speed before. The chains depend on the
-// speeds' places in the list only, so the results do not depend on the
-// threads.
+// chains of eight neighbouring speeds: each speed of a chain after its first
+// follows the modes of the speed before (refined at the new speed without a
+// new iteration), and where they cannot be followed iterates from their
+// eigenvectors. The chains depend on the speeds' places in the list only, so
+// the results do not depend on the threads.
 
 #include <cstddef>
 #include <functional>
@@ -11,6 +12,7 @@
 
 #include "base/parallel.h"
 #include "modal/modal_solver.h"
+#include "modal/mode_following.h"
 #include "modal/reduced_rotor.h"
 
 namespace kormal::modal {
@@ -38,5 +40,19 @@ std::vector<SpeedModes> scan_speeds(const ReducedRotor& rotor, const std::vector
 // the workspace's previous solve left there.
 SpeedModes modes_at(const ReducedRotor& rotor, double omega, const ModalSettings& settings,
                     ShiftInvertWorkspace* workspace = nullptr);
+
+// What a chain of speeds carries from one speed to the next: the previous
+// speed's eigenpairs (every one the iteration wanted) and the storage of the
+// iteration and of the following.
+struct ScanChain {
+  ShiftInvertWorkspace iteration;
+  FollowWorkspace following;
+  std::vector<Eigenpair> previous;
+};
+
+// The modes at the chain's next speed: followed from the previous speed's
+// where they converge with the completeness checks, otherwise a solve from
+// their eigenvectors (result.followed tells which).
+SpeedModes modes_next(const ReducedRotor& rotor, double omega, const ModalSettings& settings, ScanChain& chain);
 
 }  // namespace kormal::modal

@@ -732,5 +732,101 @@ TEST(ModalRotor, ArnoldiOnTwoThousandDegreesOfFreedomAgainstADenseSymmetricSolve
   }
 }
 
+// A gyroscopic shaft whose heavy disk near one end takes its forward and
+// backward whirl far apart as the speed rises: backward branches rise through
+// forward ones falling (rows exchange kinds) and, at the high speeds, further
+// forward branches come down into the lowest modes. A scan that follows its
+// modes from speed to speed still agrees at every speed with a dense solve of
+// that speed, and follows every speed after a chain's first.
+TEST(ModeFollowing, ScanThroughCrossingBranchesAgreesWithDenseSolves) {
+  Shaft shaft = damped_shaft_with_two_disks(30, 6, 25);
+  shaft.disks = {{6, 0.7, 0.08, 0.08}, {25, 0.4, 0.08, 0.05}};
+  const ReducedRotor rotor = reduced(shaft.model(), pinned_ends(shaft.elements + 1));
+  std::vector<double> speeds;
+  for (int i = 0; i < 32; ++i) speeds.push_back(500.0 * i);
+  ModalSettings settings;
+  settings.count = 4;
+  settings.solver = SolverChoice::arnoldi;
+  const std::vector<SpeedModes> scan = scan_speeds(rotor, speeds, [](double w) { return w; }, settings, 3);
+  ASSERT_EQ(scan.size(), speeds.size());
+  std::vector<std::vector<Mode>> dense(speeds.size());
+  for (std::size_t i = 0; i < speeds.size(); ++i) {
+    SCOPED_TRACE(::testing::Message() << "omega " << speeds[i]);
+    ASSERT_EQ(scan[i].status, EigenStatus::ok);
+    EXPECT_EQ(scan[i].result.followed, i % kScanChain != 0);
+    dense[i] = modes(rotor, speeds[i], 4, SolverChoice::dense).modes;
+    ASSERT_EQ(scan[i].result.modes.size(), 4u);
+    ASSERT_EQ(dense[i].size(), 4u);
+    for (std::size_t j = 0; j < 4; ++j) {
+      EXPECT_NEAR(std::abs(scan[i].result.modes[j].lambda - dense[i][j].lambda), 0.0, 1e-7 * std::abs(dense[i][j].lambda))
+          << j;
+    }
+  }
+  // The reference has the crossing and the newcomer: row 2 goes from the
+  // backward branch of the first pair to a forward one, row 4 from the
+  // backward branch of the second pair to a forward one coming down.
+  const std::size_t last = speeds.size() - 1;
+  EXPECT_EQ(dense[1][1].kind, ModeKind::backward);
+  EXPECT_EQ(dense[last][1].kind, ModeKind::forward);
+  EXPECT_EQ(dense[1][3].kind, ModeKind::backward);
+  EXPECT_EQ(dense[last][3].kind, ModeKind::forward);
+}
+
+// The rotor above with a mass on a spring of its own, coupled to nothing,
+// whose stiffness drops with the speed (a table's support) from far above the
+// modes wanted to below the shaft's first: its double frequency sqrt(k / m)
+// lands among the lowest modes at a speed where nothing of the previous
+// speed's modes leads to it. That speed is solved afresh, from a start of its
+// own; the speeds before and after it are followed.
+TEST(ModeFollowing, ValueFromOutsideTheFollowedSetFallsBackToAFreshSolve) {
+  const Shaft shaft = damped_shaft_with_two_disks(30, 9, 21);
+  const ReducedRotor base = reduced(shaft.model(), pinned_ends(shaft.elements + 1));
+  const int n = base.size();
+  ReducedRotor rotor = base;
+  const double mass = 20.0, stiff = 2.0e11, soft = 20.0 * 30.0 * 30.0;  // 1e5 and 30 rad/s
+  RealBand* const bands[] = {&rotor.mass, &rotor.damping, &rotor.gyroscopic, &rotor.stiffness};
+  const RealBand* const from[] = {&base.mass, &base.damping, &base.gyroscopic, &base.stiffness};
+  for (int b = 0; b < 4; ++b) {
+    *bands[b] = RealBand(n + 2, base.stiffness.m);
+    for (int r = 0; r < n; ++r) {
+      for (int c = std::max(0, r - base.stiffness.m); c <= std::min(n - 1, r + base.stiffness.m); ++c) {
+        bands[b]->ref(r, c) = from[b]->at(r, c);
+      }
+    }
+  }
+  for (int d : {n, n + 1}) {
+    rotor.mass.ref(d, d) = mass;
+    rotor.stiffness.ref(d, d) = stiff;
+  }
+  rotor.support_change = [n, stiff, soft](double omega, RealBand&, RealBand& stiffness) {
+    if (omega < 250.0) return;
+    for (int d : {n, n + 1}) stiffness.ref(d, d) += soft - stiff;
+  };
+  const std::vector<double> speeds = {100.0, 150.0, 200.0, 300.0, 350.0, 400.0};
+  ModalSettings settings;
+  settings.count = 4;
+  settings.solver = SolverChoice::arnoldi;
+  const std::vector<SpeedModes> scan = scan_speeds(rotor, speeds, [](double w) { return w; }, settings, 1);
+  const bool followed[] = {false, true, true, false, true, true};
+  for (std::size_t i = 0; i < speeds.size(); ++i) {
+    SCOPED_TRACE(::testing::Message() << "omega " << speeds[i]);
+    ASSERT_EQ(scan[i].status, EigenStatus::ok);
+    EXPECT_EQ(scan[i].result.followed, followed[i]);
+    const std::vector<Mode> dense = modes(rotor, speeds[i], 4, SolverChoice::dense).modes;
+    ASSERT_EQ(scan[i].result.modes.size(), 4u);
+    ASSERT_EQ(dense.size(), 4u);
+    for (std::size_t j = 0; j < 4; ++j) {
+      EXPECT_NEAR(std::abs(scan[i].result.modes[j].lambda - dense[j].lambda), 0.0, 1e-7 * std::abs(dense[j].lambda)) << j;
+    }
+    if (speeds[i] > 250.0) {
+      // The spring's mode, twice: the two lowest rows.
+      for (std::size_t j = 0; j < 2; ++j) {
+        EXPECT_NEAR(scan[i].result.modes[j].frequency, 30.0, 1e-9 * 30.0) << j;
+        EXPECT_NEAR(scan[i].result.modes[j].lambda.real(), 0.0, 1e-9 * 30.0) << j;
+      }
+    }
+  }
+}
+
 }  // namespace
 }  // namespace kormal::modal
