@@ -10,30 +10,14 @@
 #include "modal/arpack.h"
 #include "modal/band_lu.h"
 #include "modal/infinite_count.h"
+#include "modal/second_order_arnoldi.h"
 
 namespace kormal::modal {
-
-// A buffer of doubles that keeps its storage when asked for the same size or
-// less, and never fills what it hands out: every entry is written before it
-// is read.
-class Buffer {
- public:
-  double* get(std::size_t size) {
-    if (size > size_) {
-      data_.reset(new double[size]);
-      size_ = size;
-    }
-    return data_.get();
-  }
-
- private:
-  std::unique_ptr<double[]> data_;
-  std::size_t size_ = 0;
-};
 
 struct ShiftInvertWorkspace::State {
   ShiftedBandLU lu;
   double sigma = 0.0;
+  SecondOrderStorage second_order;
   Buffer basis;      // 2n x ncv, then the Ritz vectors
   Buffer workd;      // 3 x 2n
   Buffer resid;      // 2n: the start vector, then the residual
@@ -107,15 +91,18 @@ void fixed_start(double* v, std::size_t size) {
 
 // The shift 0 keeps the convergence independent of the mesh: the wanted
 // eigenvalues are the ones of smallest modulus. A singular K gets a shift far
-// below the elastic modes instead (at most 1 rad/s), moved away geometrically
-// should it hit an eigenvalue (an overdamped mode).
+// below the elastic modes instead (at most 1 rad/s, a thousandth of the
+// mesh's frequency scale), moved away geometrically should it hit an
+// eigenvalue (an overdamped mode). Not much smaller: the images of the
+// rigid-body motion grow as 1 / |sigma|, and with them the rounding errors of
+// the nearly singular P(sigma) that the solves leave in the elastic part.
 bool choose_shift(const QuadraticProblem& problem, ShiftInvertWorkspace::State& s) {
   double sigma = 0.0;
   if (s.lu.factor(problem, sigma)) {
     s.sigma = sigma;
     return true;
   }
-  sigma = -std::min(1.0, 1e-6 * frequency_scale(problem));
+  sigma = -std::min(1.0, 1e-3 * frequency_scale(problem));
   constexpr int kShiftTries = 8;
   for (int t = 0; t < kShiftTries; ++t) {
     if (s.lu.factor(problem, sigma)) {
@@ -127,8 +114,8 @@ bool choose_shift(const QuadraticProblem& problem, ShiftInvertWorkspace::State& 
   return false;
 }
 
-EigenStatus iterate(const QuadraticProblem& problem, const ShiftInvertSettings& settings, EigenResult& result,
-                    ShiftInvertWorkspace::State& s) {
+EigenStatus iterate_arpack(const QuadraticProblem& problem, const ShiftInvertSettings& settings,
+                           EigenResult& result, ShiftInvertWorkspace::State& s, double* resid) {
   const int n = problem.size();
   const int n2 = 2 * n;
   const int nev = settings.count;
@@ -139,7 +126,6 @@ EigenStatus iterate(const QuadraticProblem& problem, const ShiftInvertSettings& 
   const std::size_t un2 = static_cast<std::size_t>(n2);
   double* v = s.basis.get(un2 * static_cast<std::size_t>(ncv));
   double* workd = s.workd.get(3 * un2);
-  double* resid = s.resid.get(un2);
   double* work = s.work.get(un2);
   const int lworkl = 3 * ncv * ncv + 6 * ncv;
   s.workl.resize(static_cast<std::size_t>(lworkl));
@@ -154,8 +140,6 @@ EigenStatus iterate(const QuadraticProblem& problem, const ShiftInvertSettings& 
   iparam[2] = settings.max_iterations;
   iparam[3] = 1;
   iparam[6] = 1;  // the operator is applied here: a standard problem in its eigenvalues nu = 1 / (lambda - sigma)
-  if (s.start_size != n) fixed_start(resid, un2);
-  s.start_size = 0;
   int info = 1;  // start from resid
   int ido = 0;
   const ArpackLease arpack;
@@ -165,7 +149,7 @@ EigenStatus iterate(const QuadraticProblem& problem, const ShiftInvertSettings& 
     if (ido != -1 && ido != 1) break;
     apply_operator(problem, s.lu, s.sigma, workd + ipntr[0] - 1, workd + ipntr[1] - 1, work, work + n);
   }
-  result.operations = iparam[8];
+  result.operations += iparam[8];
   // info 1 (the iterations' limit reached) still leaves the converged values
   // usable: enough of them are a result.
   if ((info == 1 && iparam[4] < nev) || info == 3) return EigenStatus::no_convergence;
@@ -198,6 +182,27 @@ EigenStatus iterate(const QuadraticProblem& problem, const ShiftInvertSettings& 
     result.pairs.push_back(std::move(e));
   }
   return EigenStatus::ok;
+}
+
+// The two-level iteration first; ARPACK's restarted one, from the same
+// start, where that does not converge within its largest basis.
+EigenStatus iterate(const QuadraticProblem& problem, const ShiftInvertSettings& settings, EigenResult& result,
+                    ShiftInvertWorkspace::State& s) {
+  const int n = problem.size();
+  const std::size_t un2 = 2 * static_cast<std::size_t>(n);
+  double* resid = s.resid.get(un2);
+  if (s.start_size != n) fixed_start(resid, un2);
+  s.start_size = 0;
+  if (settings.method != IterationMethod::arpack) {
+    SecondOrderSettings second;
+    second.count = settings.count;
+    second.tolerance = settings.tolerance;
+    second.max_basis = settings.max_basis;
+    const EigenStatus status = second_order_arnoldi(problem, s.lu, s.sigma, resid, second, s.second_order, result);
+    if (status == EigenStatus::ok || settings.method == IterationMethod::second_order) return status;
+    result.pairs.clear();
+  }
+  return iterate_arpack(problem, settings, result, s, resid);
 }
 
 }  // namespace

@@ -1,7 +1,8 @@
 #pragma once
 // The eigenvalues of (lambda^2 M + lambda D + K) x = 0 nearest zero, by
-// implicitly restarted shift-invert Arnoldi iterations (ARPACK, reverse
-// communication) on the first-order form: the shift is 0 (P(0) = K) unless K
+// shift-invert Arnoldi iterations on the first-order form (the two-level
+// basis of modal/second_order_arnoldi.h, ARPACK's implicitly restarted
+// iteration where that one does not converge): the shift is 0 (P(0) = K) unless K
 // is singular (a rotor free to move as a rigid body), then a small negative
 // one. One operator application costs two band products and one solve with
 // the band LU of P(sigma): time and memory grow linearly with the number of
@@ -13,10 +14,16 @@
 
 namespace kormal::modal {
 
+// The two-level iteration with ARPACK where it does not converge, or either
+// alone.
+enum class IterationMethod { automatic, second_order, arpack };
+
 struct ShiftInvertSettings {
   int count = 20;          // eigenvalues wanted, conjugates counted separately
   double tolerance = 1e-8;
-  int max_iterations = 1000;
+  int max_iterations = 1000;  // ARPACK's restarts
+  IterationMethod method = IterationMethod::automatic;
+  int max_basis = 0;       // the two-level iteration's largest basis; 0 for its default
 };
 
 // What the iteration keeps from one solve to the next (the speeds of a scan):

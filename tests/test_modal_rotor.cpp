@@ -5,6 +5,7 @@
 
 #include <Eigen/Dense>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <numbers>
@@ -12,8 +13,10 @@
 #include <vector>
 
 #include "modal/critical_speeds.h"
+#include "modal/dense_quadratic.h"
 #include "modal/mode_tracking.h"
 #include "modal/reduced_rotor.h"
+#include "modal/shift_invert.h"
 #include "modal/speed_scan.h"
 #include "modal/stability.h"
 #include "modal/ucs_map.h"
@@ -505,6 +508,60 @@ TEST(ModalRotor, DenseAndArnoldiSolversAgree) {
     EXPECT_NEAR(arnoldi.modes[j].lambda.real(), dense.modes[j].lambda.real(), 1e-7 * std::abs(dense.modes[j].lambda));
     EXPECT_NEAR(arnoldi.modes[j].lambda.imag(), dense.modes[j].lambda.imag(), 1e-7 * std::abs(dense.modes[j].lambda));
     EXPECT_EQ(arnoldi.modes[j].kind, dense.modes[j].kind) << j;
+  }
+}
+
+// The iterations by themselves on the damped, gyroscopic shaft with two
+// disks: at rest (every eigenvalue twice, the shaft being axisymmetric on
+// pinned ends) and at speed, the two-level iteration, ARPACK's, and ARPACK
+// taking over where the two-level one's basis is too small to converge.
+// Each returns the 8 eigenvalues of smallest modulus of a dense solve, the
+// double ones twice.
+TEST(ModalRotor, IterationsReturnTheDenseEigenvaluesDoubleOnesTwice) {
+  const Shaft shaft = damped_shaft_with_two_disks(30, 9, 21);
+  const ReducedRotor rotor = reduced(shaft.model(), pinned_ends(shaft.elements + 1));
+  struct Case {
+    double omega;
+    IterationMethod method;
+    int max_basis;
+    EigenStatus status;
+  };
+  const int wanted = 2 * 8 + 6;
+  for (const Case& c : {Case{0.0, IterationMethod::second_order, 0, EigenStatus::ok},
+                        Case{900.0, IterationMethod::second_order, 0, EigenStatus::ok},
+                        Case{0.0, IterationMethod::arpack, 0, EigenStatus::ok},
+                        Case{900.0, IterationMethod::automatic, wanted + 2, EigenStatus::ok},
+                        Case{900.0, IterationMethod::second_order, wanted + 2, EigenStatus::no_convergence}}) {
+    SCOPED_TRACE(::testing::Message() << "omega " << c.omega << " method " << static_cast<int>(c.method)
+                                      << " basis " << c.max_basis);
+    const QuadraticProblem p = problem_at(rotor, c.omega);
+    EigenResult dense;
+    ASSERT_EQ(solve_dense(p, dense), EigenStatus::ok);
+    ShiftInvertSettings settings;
+    settings.count = wanted;
+    settings.method = c.method;
+    settings.max_basis = c.max_basis;
+    EigenResult iterated;
+    ASSERT_EQ(solve_shift_invert(p, settings, iterated), c.status);
+    if (c.status != EigenStatus::ok) continue;
+    if (c.max_basis > 0) {
+      EXPECT_GT(iterated.operations, c.max_basis);  // ARPACK ran after the basis filled
+    }
+    std::vector<cplx> a, b;
+    for (const Eigenpair& e : dense.pairs) a.push_back(e.lambda);
+    for (const Eigenpair& e : iterated.pairs) b.push_back(e.lambda);
+    const auto by_modulus = [](cplx x, cplx y) { return std::abs(x) < std::abs(y); };
+    std::sort(a.begin(), a.end(), by_modulus);
+    std::sort(b.begin(), b.end(), by_modulus);
+    ASSERT_GE(b.size(), 8u);
+    if (c.omega == 0.0) {
+      for (std::size_t j = 0; j < 8; j += 2) {
+        EXPECT_NEAR(std::abs(a[j] - a[j + 1]), 0.0, 1e-9 * std::abs(a[j])) << j;
+      }
+    }
+    for (std::size_t j = 0; j < 8; ++j) {
+      EXPECT_NEAR(std::abs(b[j] - a[j]), 0.0, 1e-7 * std::abs(a[j])) << j;
+    }
   }
 }
 
