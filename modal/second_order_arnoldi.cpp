@@ -26,6 +26,14 @@ constexpr Index kBlock = 2;
 constexpr double kOrthogonalEnough = 0.717;
 constexpr int kExtraPasses = 3;
 
+// A defective eigenvalue (a Jordan block, as of dampers between massless
+// degrees of freedom) comes out of rounding split into values some root of
+// the machine precision apart, possibly a conjugate pair of next to no
+// frequency. Such a pair is taken as two real values (overdamped motion, as
+// the dense solver finds them); a true mode this close to the real axis would
+// be critically damped to twelve digits.
+bool nearly_real(cplx theta) { return std::fabs(theta.imag()) <= 1e-6 * std::abs(theta); }
+
 // The products with the tall U take its rows a few hundred at a time, so
 // that a pass reads U from memory once while each of the few vectors it
 // meets takes its turn on the rows in cache; each turn is a matrix-vector
@@ -183,7 +191,8 @@ class Iteration {
     // at a time in the block buffer.
     std::vector<Index> kept;
     for (std::size_t j = 0; j < wanted; ++j) {
-      if (theta(order[j]).imag() <= 0.0) kept.push_back(order[j]);
+      const cplx t = theta(order[j]);
+      if (t.imag() <= 0.0 || nearly_real(t)) kept.push_back(order[j]);
     }
     const Eigen::MatrixXd a = g_.topLeftCorner(r_, k);
     const Index per_pass = 3 * kBlock / 2;
@@ -201,7 +210,7 @@ class Iteration {
         const cplx t = theta(kept[first + static_cast<std::size_t>(j)]);
         Eigenpair e;
         e.lambda = sigma_ + 1.0 / t;
-        if (t.imag() == 0.0) e.lambda = cplx(e.lambda.real(), 0.0);
+        if (nearly_real(t)) e.lambda = cplx(e.lambda.real(), 0.0);
         e.shape.resize(static_cast<std::size_t>(n_));
         for (Index i = 0; i < n_; ++i) e.shape[static_cast<std::size_t>(i)] = cplx(shapes(i, 2 * j), shapes(i, 2 * j + 1));
         pairs->push_back(std::move(e));

@@ -91,18 +91,15 @@ void fixed_start(double* v, std::size_t size) {
 
 // The shift 0 keeps the convergence independent of the mesh: the wanted
 // eigenvalues are the ones of smallest modulus. A singular K gets a shift far
-// below the elastic modes instead (at most 1 rad/s, a thousandth of the
-// mesh's frequency scale), moved away geometrically should it hit an
-// eigenvalue (an overdamped mode). Not much smaller: the images of the
-// rigid-body motion grow as 1 / |sigma|, and with them the rounding errors of
-// the nearly singular P(sigma) that the solves leave in the elastic part.
+// below the elastic modes instead (at most 1 rad/s), moved away geometrically
+// should it hit an eigenvalue (an overdamped mode).
 bool choose_shift(const QuadraticProblem& problem, ShiftInvertWorkspace::State& s) {
   double sigma = 0.0;
   if (s.lu.factor(problem, sigma)) {
     s.sigma = sigma;
     return true;
   }
-  sigma = -std::min(1.0, 1e-3 * frequency_scale(problem));
+  sigma = -std::min(1.0, 1e-6 * frequency_scale(problem));
   constexpr int kShiftTries = 8;
   for (int t = 0; t < kShiftTries; ++t) {
     if (s.lu.factor(problem, sigma)) {
@@ -185,7 +182,14 @@ EigenStatus iterate_arpack(const QuadraticProblem& problem, const ShiftInvertSet
 }
 
 // The two-level iteration first; ARPACK's restarted one, from the same
-// start, where that does not converge within its largest basis.
+// start, where that does not converge within its largest basis, and for a
+// rotor free to move as a rigid body (a singular K, a shift below zero). The
+// rigid-body images are 1 / |sigma| times the elastic ones there: without
+// restarts, the rounding errors of the nearly singular P(sigma) they carry
+// into the elastic part of every image stay in the basis and leave the
+// elastic values a few 1e-8 off; a larger shift would spoil the defective
+// double zero instead (its two values split by |sigma| times the root of the
+// tolerance).
 EigenStatus iterate(const QuadraticProblem& problem, const ShiftInvertSettings& settings, EigenResult& result,
                     ShiftInvertWorkspace::State& s) {
   const int n = problem.size();
@@ -193,7 +197,8 @@ EigenStatus iterate(const QuadraticProblem& problem, const ShiftInvertSettings& 
   double* resid = s.resid.get(un2);
   if (s.start_size != n) fixed_start(resid, un2);
   s.start_size = 0;
-  if (settings.method != IterationMethod::arpack) {
+  const bool rigid = s.sigma != 0.0 && settings.method == IterationMethod::automatic;
+  if (settings.method != IterationMethod::arpack && !rigid) {
     SecondOrderSettings second;
     second.count = settings.count;
     second.tolerance = settings.tolerance;
