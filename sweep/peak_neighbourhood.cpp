@@ -38,15 +38,34 @@ std::vector<double> neighbourhood_speeds(const SweepReview& review, const std::v
     }
     centres.push_back(p);
   }
-  std::vector<double> speeds;
+  // The sharpest neighbourhoods first: a speed of a broader one is left out
+  // where a speed already taken lies within half its step round its own
+  // circle, so that two neighbourhoods overlapping on their flanks trace them
+  // once.
+  std::stable_sort(centres.begin(), centres.end(),
+                   [](const Centre& a, const Centre& b) { return a.half_width < b.half_width; });
+  std::vector<double> speeds, taken;
   const int steps = static_cast<int>(std::lround(85.0 / kNeighbourhoodStep));
+  const auto at = [](const Centre& c, int k) {
+    return c.rpm + c.half_width * std::tan(k * kNeighbourhoodStep * kPi / 180.0);
+  };
   for (const Centre& c : centres) {
+    std::vector<double> own;
     for (int k = -steps; k <= steps; ++k) {
-      const double s = c.rpm + c.half_width * std::tan(k * kNeighbourhoodStep * kPi / 180.0);
-      if (s > grid.front() && s < grid.back() && !std::binary_search(grid.begin(), grid.end(), s)) {
-        speeds.push_back(s);
-      }
+      const double s = at(c, k);
+      if (!(s > grid.front() && s < grid.back()) || std::binary_search(grid.begin(), grid.end(), s)) continue;
+      // Half the distance to the nearer neighbour round its own circle (the
+      // outermost speeds have one neighbour).
+      const double below = k > -steps ? s - at(c, k - 1) : at(c, k + 1) - s;
+      const double above = k < steps ? at(c, k + 1) - s : s - at(c, k - 1);
+      const double half_step = std::min(below, above) / 2.0;
+      const auto near = std::lower_bound(taken.begin(), taken.end(), s - half_step);
+      if (near != taken.end() && *near <= s + half_step) continue;
+      own.push_back(s);
     }
+    speeds.insert(speeds.end(), own.begin(), own.end());
+    taken.insert(taken.end(), own.begin(), own.end());
+    std::sort(taken.begin(), taken.end());
   }
   std::sort(speeds.begin(), speeds.end());
   speeds.erase(std::unique(speeds.begin(), speeds.end()), speeds.end());

@@ -25,7 +25,11 @@ constexpr double kNeighbourhoodStep = 5.0;
 // grid's own speeds. The peaks of several places that lie within a quarter of
 // a half bandwidth of one another (the same mode seen at several places)
 // share one neighbourhood; a peak without both half-power speeds takes the
-// spacing of the grid around it as its half bandwidth.
+// spacing of the grid around it as its half bandwidth. Where neighbourhoods
+// overlap, the sharpest keeps all its speeds, and a speed of a broader one is
+// left out when a speed of a sharper one lies within half its step to its
+// neighbours round its own circle: every flank is traced once, at the finer
+// of the steps there.
 std::vector<double> neighbourhood_speeds(const SweepReview& review, const std::vector<double>& grid);
 
 // The rows of `grid` and of `near` in one table in the order of the speeds; a

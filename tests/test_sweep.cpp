@@ -339,7 +339,11 @@ TEST(PeakNeighbourhood, SpeedsStepEvenlyRoundTheJeffcottRotorsModalCircle) {
 
   // A second place's peak of the same mode shares the speeds; an end of the
   // sweep is no peak; a peak whose band is unknown takes the grid's spacing,
-  // and its speeds stay within the grid.
+  // and its speeds stay within the grid. The two neighbourhoods overlap on
+  // their flanks: the sharper (the disk's, h = 90 rpm against 125) keeps all
+  // its speeds, and a speed of the broader is left out where one of the
+  // sharper lies within half the distance to its nearer neighbour on its own
+  // ladder Nc + h tan(theta).
   SweepReview more = review;
   ReviewedPeak same = p, end = p, near_start = p;
   same.place.number += 1;
@@ -350,13 +354,24 @@ TEST(PeakNeighbourhood, SpeedsStepEvenlyRoundTheJeffcottRotorsModalCircle) {
   near_start.peak.n1.reset();
   more.peaks = {p, same, end, near_start};
   const std::vector<double> shared = neighbourhood_speeds(more, result.rpm);
-  std::vector<double> low;
-  for (int t = -17; t <= 17; ++t) {
-    const double s = 3010.0 + 125.0 * std::tan(t * 5.0 * Jeffcott::pi() / 180.0);
-    if (s > 3000.0) low.push_back(s);
-  }
+  const auto ladder = [](int t) { return 3010.0 + 125.0 * std::tan(t * 5.0 * Jeffcott::pi() / 180.0); };
   std::vector<double> both = speeds;
-  both.insert(both.end(), low.begin(), low.end());
+  int left_out = 0;
+  for (int t = -17; t <= 17; ++t) {
+    const double s = ladder(t);
+    if (!(s > 3000.0)) continue;
+    const double below = t > -17 ? s - ladder(t - 1) : ladder(t + 1) - s;
+    const double above = t < 17 ? ladder(t + 1) - s : s - ladder(t - 1);
+    const double half_step = std::min(below, above) / 2.0;
+    const bool covered = std::any_of(speeds.begin(), speeds.end(),
+                                     [&](double u) { return std::fabs(u - s) <= half_step; });
+    if (covered) {
+      ++left_out;
+    } else {
+      both.push_back(s);
+    }
+  }
+  EXPECT_GT(left_out, 0);
   std::sort(both.begin(), both.end());
   ASSERT_EQ(shared.size(), both.size());
   for (std::size_t i = 0; i < both.size(); ++i) EXPECT_DOUBLE_EQ(shared[i], both[i]) << i;
