@@ -9,6 +9,7 @@
 #include <string>
 #include <system_error>
 
+#include "app/element_reading.h"
 #include "app/exit_status.h"
 #include "app/solve_pipeline.h"
 #include "app/solve_progress.h"
@@ -94,13 +95,11 @@ class Run {
     write_banner(files_.log);
 
     read_counts(inputs.wdy, model_);
-    const bool records_fit_file = records_fit(inputs.wdy, model_);
-    model_.allocate(records_fit_file);
-    pipeline_.start_solution_vectors(model_, records_fit_file);
+    model_.allocate(records_fit(inputs.wdy, model_));
 
     write_report_header(files_.report, name);
 
-    read_rest_of_input(inputs, model_);
+    read_rest_of_input(inputs, model_, read_element_lines_on_threads);
   }
 
   // The orbit files started, then the tables of the model and the memory

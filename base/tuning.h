@@ -47,7 +47,8 @@ constexpr unsigned prefault_threads(unsigned cores) { return std::clamp(cores / 
 
 // ---- Reading the input -------------------------------------------------------
 
-// An element block of this many records and more is converted on threads.
+// An element block of this many records and more is converted on threads
+// (app/element_reading.h).
 // Below it the threads' start and the lines taken ahead cost about what they
 // save; the 200 000-element block takes 19-26 ms on four threads against
 // 28-31 ms on one.
@@ -67,10 +68,6 @@ inline constexpr std::size_t kElementLineBytes = 128;
 // Lines taken ahead are read from the file in pieces of this size: one read
 // of the 1 000 000-element block's 43 MB took 19-59 ms into fresh memory.
 inline constexpr std::size_t kReadAheadPiece = std::size_t{4} << 20;
-// A seal coefficient file of this many seals and more is read beside the
-// model file. Set with the seals of the generated cases (a seal on every
-// 10th node): 160 000 reals at 20.7-25.3 ns a number is 4 ms at 20 000 seals.
-inline constexpr int kSealsReadBeside = 4000;
 
 // ---- Assembly and the streamed solve ------------------------------------------
 

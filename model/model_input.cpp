@@ -1,17 +1,10 @@
 #include "model/model_input.h"
 
-#include <algorithm>
-#include <atomic>
 #include <charconv>
-#include <exception>
-#include <memory>
 #include <string>
-#include <system_error>
 #include <vector>
 
 #include "base/errors.h"
-#include "base/parallel.h"
-#include "base/tuning.h"
 #include "textio/free_format.h"
 #include "base/memory_limit.h"
 
@@ -164,91 +157,9 @@ void read_material(InputFile& wdy, RotorModel& m) {
   rec.finish();
 }
 
-// The rest of element record k, after its number.
-void read_element(FreeFormatRead& rec, const InputFile& file, RotorModel& m, int k) {
-  read_node_pair(rec, m.nw, "nw", k);
-  rec.next(m.l(k), "l", k);
-  rec.next(m.dzm(k), "dzm", k);
-  rec.next(m.dwm(k), "dwm", k);
-  rec.next(m.dzb(k), "dzb", k);
-  rec.next(m.dwb(k), "dwb", k);
-  check_node_pair(file, m, m.nw, "nw", k);
-  check_element(file, m, k);
-}
-
-// A long element block is read on several threads when, as usual, each of
-// its records stands on a line of its own: the lines are cut into runs of
-// whole lines, which the threads take one after the other as they finish the
-// last (a thread that shares its core with other work reads fewer runs),
-// each run read as a file of its own, every record number claimed before its
-// record is stored. Anything else (a record over several lines, a number
-// given twice, any value or check that fails, fewer lines than records)
-// gives up: the element tables are cleared back to their state before and
-// the block is read in sequence, which reports what is wrong exactly as it
-// always has. True when the block was read.
-bool read_element_lines_on_threads(InputFile& wdy, RotorModel& m) {
-  const int count = m.nelem;
-  const unsigned threads = std::min(tuning::kReadingThreads, thread_count());
-  if (count < tuning::kElementsOnThreads || threads < 2) return false;
-  const std::string_view text =
-      wdy.lines_ahead(static_cast<std::size_t>(count), tuning::kElementLineBytes * static_cast<std::size_t>(count));
-
-  // Runs of about tuning::kReadingRunBytes, each ending with the end of a line.
-  std::vector<std::string_view> runs;
-  for (std::size_t begin = 0; begin < text.size();) {
-    std::size_t end = std::min(begin + tuning::kReadingRunBytes, text.size());
-    const std::size_t newline = text.find('\n', end - 1);
-    end = newline == std::string_view::npos ? text.size() : newline + 1;
-    runs.push_back(text.substr(begin, end - begin));
-    begin = end;
-  }
-
-  std::unique_ptr<std::atomic<bool>[]> claimed(new std::atomic<bool>[static_cast<std::size_t>(count)]());
-  std::atomic<bool> failed{false};
-  std::atomic<int> records{0};
-  auto read_run = [&](std::string_view run) {
-    try {
-      const int lines = static_cast<int>(std::count(run.begin(), run.end(), '\n'));
-      InputFile file = InputFile::from_view(wdy.path(), run);
-      for (int r = 1; r <= lines && !failed.load(std::memory_order_relaxed); ++r) {
-        FreeFormatRead rec(file);
-        int k = 0;
-        rec.next(k, "k");
-        if (k < 1 || k > count || claimed[static_cast<std::size_t>(k - 1)].exchange(true)) {
-          failed = true;
-          return;
-        }
-        read_element(rec, file, m, k);
-        rec.finish();
-        if (file.line_number() != r) {
-          failed = true;
-          return;
-        }
-      }
-      records += lines;
-    } catch (...) {
-      failed = true;
-    }
-  };
-  std::atomic<std::size_t> next_run{0};
-  share_work(threads, [&] {
-    for (std::size_t i = next_run++; i < runs.size() && !failed.load(std::memory_order_relaxed); i = next_run++) {
-      read_run(runs[i]);
-    }
-  });
-
-  if (failed || records != count) {
-    m.nw.fill(0);
-    for (Array1<double>* a : {&m.l, &m.dzm, &m.dwm, &m.dzb, &m.dwb}) a->fill(0.0);
-    return false;
-  }
-  wdy.skip_lines_ahead(static_cast<std::size_t>(count));
-  return true;
-}
-
-void read_elements(InputFile& wdy, RotorModel& m) {
+void read_elements(InputFile& wdy, RotorModel& m, const ElementBlockReader& elements) {
   wdy.skip_line();
-  if (read_element_lines_on_threads(wdy, m)) return;
+  if (elements && elements(wdy, m)) return;
   read_numbered_records(wdy, "elementy", m.nelem,
                         [&](FreeFormatRead& rec, int k) { read_element(rec, wdy, m, k); });
 }
@@ -315,6 +226,17 @@ bool records_fit(const InputFile& wdy, const RotorModel& m) {
   return static_cast<double>(wdy.size()) >= 2.0 * numbers;
 }
 
+void read_element(FreeFormatRead& rec, const InputFile& file, RotorModel& m, int k) {
+  read_node_pair(rec, m.nw, "nw", k);
+  rec.next(m.l(k), "l", k);
+  rec.next(m.dzm(k), "dzm", k);
+  rec.next(m.dwm(k), "dwm", k);
+  rec.next(m.dzb(k), "dzb", k);
+  rec.next(m.dwb(k), "dwb", k);
+  check_node_pair(file, m, m.nw, "nw", k);
+  check_element(file, m, k);
+}
+
 void read_node_count(InputFile& dst, RotorModel& model) {
   skip_header_lines(dst, kHeaderLines);
   FreeFormatRead rec(dst);
@@ -368,10 +290,10 @@ void read_node_list(InputFile& dst, RotorModel& model) {
   }
 }
 
-void read_model_blocks(InputFile& wdy, RotorModel& model) {
+void read_model_blocks(InputFile& wdy, RotorModel& model, const ElementBlockReader& elements) {
   read_support_masses(wdy, model);
   read_material(wdy, model);
-  read_elements(wdy, model);
+  read_elements(wdy, model, elements);
   read_disks(wdy, model);
   read_bearings(wdy, model);
   read_unbalances(wdy, model);
@@ -397,18 +319,12 @@ void read_seal_coefficients(InputFile& gau, RotorModel& m) {
                          {"ukxx", "ukxy", "ukyx", "ukyy", "ucxx", "ucxy", "ucyx", "ucyy"}});
 }
 
-void read_rest_of_input(CaseInputFiles& files, RotorModel& model) {
-  // Many seals: their coefficient file, which needs nothing but nseal, is
-  // read on a thread of its own beside the other files. A fault found in the
-  // files read before it in the sequence is reported first, as when the
-  // files are read one after the other.
-  Future seals([&files, &model] { read_seal_coefficients(files.gau, model); }, WhenRefused::kRunAtGet,
-               model.nseal >= tuning::kSealsReadBeside);
+void read_rest_of_input(CaseInputFiles& files, RotorModel& model, const ElementBlockReader& elements) {
   read_node_list(files.dst, model);
-  read_model_blocks(files.wdy, model);
+  read_model_blocks(files.wdy, model, elements);
   read_bearing_coefficients(files.gab, model);
   read_foundation_coefficients(files.gaf, model);
-  seals.get();
+  read_seal_coefficients(files.gau, model);
 }
 
 }  // namespace kormal

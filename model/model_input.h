@@ -11,6 +11,9 @@
 // would put a value outside its array, or a result file outside wyn/, is
 // rejected with an InputError naming the file and the line.
 
+#include <functional>
+
+#include "textio/free_format.h"
 #include "textio/input_file.h"
 #include "model/model.h"
 
@@ -36,15 +39,26 @@ constexpr int kMaxCount = 10'000'000;
 // made ahead for them (their tables' pages come as records arrive).
 bool records_fit(const InputFile& wdy, const RotorModel& model);
 
+// A reader of the whole element block, the lines after its header line, that
+// may go before the reading in sequence (a faster reading of a usual file,
+// say): true when it read the block; false when it leaves the block to the
+// reading in sequence, with the file where it was and the element tables
+// zeroed, as they were.
+using ElementBlockReader = std::function<bool(InputFile& wdy, RotorModel& model)>;
+
 void read_node_count(InputFile& dst, RotorModel& model);
 void read_counts(InputFile& wdy, RotorModel& model);
-void read_rest_of_input(CaseInputFiles& files, RotorModel& model);
+void read_rest_of_input(CaseInputFiles& files, RotorModel& model, const ElementBlockReader& elements = {});
 
 // The parts of step 3, in their order of reading.
 void read_node_list(InputFile& dst, RotorModel& model);
-void read_model_blocks(InputFile& wdy, RotorModel& model);
+void read_model_blocks(InputFile& wdy, RotorModel& model, const ElementBlockReader& elements = {});
 void read_bearing_coefficients(InputFile& gab, RotorModel& model);
 void read_foundation_coefficients(InputFile& gaf, RotorModel& model);
 void read_seal_coefficients(InputFile& gau, RotorModel& model);
+
+// The rest of element record k after its number (nodes, length, diameters),
+// checked; `file` names the line in a message.
+void read_element(FreeFormatRead& rec, const InputFile& file, RotorModel& model, int k);
 
 }  // namespace kormal

@@ -14,6 +14,7 @@
 #include "base/errors.h"
 #include "model/model_input.h"
 #include "tests/support/case_names.h"
+#include "tests/support/long_element_block.h"
 
 namespace kormal::testing {
 namespace {
@@ -136,53 +137,14 @@ TEST_F(ModelInput, ManySealsTheirCoefficientsAndTheFirstFaultInFileOrder) {
   }
 }
 
-// A long element block, its records in reverse order: read whole, also with
-// a record over two lines; a number given twice, a value that is no number
-// and a node out of range reported at their lines as by a reading in
-// sequence (element record at position p stands on line 14 + p).
+// A long element block read in sequence: read whole, also with a record over
+// two lines, and each fault reported at its line (tests/support/long_element_block.h).
 TEST_F(ModelInput, LongElementBlockReadWholeOrFaultsAtTheirLines) {
-  const int nelem = 50000;
-  struct Variant {
-    const char* name;
-    int at;            // position of the changed record (0: none)
-    std::string line;  // its text
-    const char* message;  // empty: read whole
-    int also_at;            // a second changed record (0: none)
-    std::string also_line;  // and its text
-  } variants[] = {
-      {"plain", 0, "", "", 0, ""},
-      {"over two lines", 30000, "20001 20001\n 20002 20001.5 0.05 0 0.05 0", "", 0, ""},
-      {"number twice", 40000, "10002 10001 10002 1 0.05 0 0.05 0", "plik a.wdy, wiersz 40014: rekord k=10002 podany dwukrotnie", 0, ""},
-      {"not a number", 45000, "5001 5001 5002 x 0.05 0 0.05 0", "plik a.wdy, wiersz 45014:", 0, ""},
-      {"node out of range", 2, "49999 49999 60000 1 0.05 0 0.05 0", "plik a.wdy, wiersz 16: numer wezla nw(49999)=60000", 0, ""},
-      // Two faults far apart: the one that comes first in the file is
-      // reported, whichever thread meets its fault first.
-      {"two faults", 49990, "11 11 12 x 0.05 0 0.05 0", "plik a.wdy, wiersz 37: numer wezla nw(49978)=0", 23,
-       "49978 0 49979 1 0.05 0 0.05 0"},
-  };
-  for (const Variant& v : variants) {
+  for (const LongElementBlock& v : long_element_blocks()) {
     SCOPED_TRACE(v.name);
-    std::string text = headers(9) + std::to_string(nelem) + " 0 0 0 0 0\nmasses\nmaterial\n2.0e11 7800 7800 0.3 0 0 1000\n"
-                                                             "elements\n";
-    for (int p = 1; p <= nelem; ++p) {
-      const int k = nelem + 1 - p;
-      text += p == v.at ? v.line : p == v.also_at ? v.also_line : std::to_string(k) + " " + std::to_string(k) + " " + std::to_string(k + 1) + " " +
-                                       std::to_string(k) + ".5 0.05 0 0.05 0";
-      text += "\n";
-    }
-    text += "disks\nbearings\nunbalances\nseals\n";
-    CaseInputFiles in{file("a.wdy", text), file("a.gab", headers(9)), file("a.gaf", headers(9)),
-                      InputFile("dan/absent"), file("a.dst", headers(9) + "0\nnodes\n")};
+    CaseInputFiles in = v.files();
     RotorModel m;
-    read_or_refused(in, m, v.message);
-    if (*v.message == '\0') {
-      for (const int k : {1, 20001, 33333, nelem}) {
-        EXPECT_EQ(m.nw(k, 1), k);
-        EXPECT_EQ(m.nw(k, 2), k + 1);
-        EXPECT_EQ(m.l(k), k + 0.5);
-        EXPECT_EQ(m.dzb(k), 0.05);
-      }
-    }
+    v.read_and_check(in, m, {});
   }
 }
 
