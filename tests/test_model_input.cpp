@@ -95,9 +95,8 @@ TEST_F(ModelInput, RecordsInAnyOrderAndEmptyBlocks) {
   EXPECT_EQ(m.rpm, 1000.0);
 }
 
-// Enough seals for their coefficient file to be read beside the model file:
-// the values arrive as in a reading in sequence, and of two faulty files the
-// one read first in the sequence is reported.
+// Many seals: their coefficients arrive in their tables, and of two faulty
+// files the one read first in the sequence is reported.
 TEST_F(ModelInput, ManySealsTheirCoefficientsAndTheFirstFaultInFileOrder) {
   const int nseal = 20000;
   auto model_file = [&](int bad_seal) {
