@@ -22,7 +22,7 @@
 #include "report/node_report.h"
 #include "report/result_files.h"
 #include "report/solver_messages.h"
-#include "response/forced_response.h"
+#include "response/forced_response_pipeline.h"
 #include "textio/directory_lock.h"
 #include "textio/input_file.h"
 #include "textio/result_file.h"
@@ -102,8 +102,8 @@ class Run {
     read_rest_of_input(inputs, model_, read_element_lines_on_threads);
   }
 
-  // The orbit files started, then the tables of the model and the memory
-  // check of the solve.
+  // The orbit files started, then the tables of the model and the path of
+  // the solve, its memory checked.
   void prepare() {
     pipeline_.start_window_index(model_, element_model_);
     start_orbit_files();
@@ -116,7 +116,7 @@ class Run {
 
     // The band matrices depend on the node numbering: a node far from the one
     // it is joined to widens the band of the whole model.
-    require_solution_memory(model_, tables_, memory_where_);
+    path_.emplace(model_, tables_, memory_where_);
   }
 
   // The forced response at the speed of the case.
@@ -125,7 +125,7 @@ class Run {
     {
       const SolveProgress progress(estimated_solve_seconds(tables_.nfree, tables_.mband), tables_.nfree,
                                    tables_.mband, stderr);
-      status = pipeline_.solve(model_, tables_, omega_, element_model_, memory_where_);
+      status = pipeline_.solve(model_, tables_, *path_, omega_, element_model_);
     }
     if (!status.solved()) {
       write_solver_failure(status, files_.console, files_.log);
@@ -184,6 +184,7 @@ class Run {
   RotorModel model_;
   PreparedTables tables_;
   double omega_ = 0;  // the case's angular speed [rad/s]
+  std::optional<SolvePath> path_;
   SolvePipeline pipeline_;
 };
 

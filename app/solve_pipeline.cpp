@@ -12,12 +12,11 @@ void SolvePipeline::start_window_index(const RotorModel& model, ElementModel ele
   index_.emplace(model, element_model, storage_->windows);
 }
 
-BandSolveStatus SolvePipeline::solve(const RotorModel& model, const PreparedTables& tables, double omega,
-                                     ElementModel element_model, const std::string& memory_where) {
+BandSolveStatus SolvePipeline::solve(const RotorModel& model, const PreparedTables& tables, const SolvePath& path,
+                                     double omega, ElementModel element_model) {
   solution_.emplace(model);
   index_.reset();  // waits for the index
-  const BandSolveStatus status =
-      solve_forced_response(model, tables, omega, *solution_, *storage_, element_model, memory_where);
+  const BandSolveStatus status = solve_forced_response(model, tables, path, omega, *solution_, *storage_, element_model);
   storage_.reset();
   return status;
 }

@@ -12,7 +12,7 @@
 
 #include "elements/element_model.h"
 #include "model/model.h"
-#include "response/forced_response.h"
+#include "response/forced_response_pipeline.h"
 #include "response/window_index_ahead.h"
 
 namespace kormal {
@@ -28,12 +28,13 @@ class SolvePipeline {
   // threads while the caller goes on. The model is not changed until solve().
   void start_window_index(const RotorModel& model, ElementModel element_model);
 
-  // The forced response at the angular speed omega [rad/s] into the solution
-  // vectors, the rows of Z formed ahead of the elimination; the solve's
-  // storage (the upper factor, the row windows) is released before it
-  // returns, so that the results pass has its memory.
-  BandSolveStatus solve(const RotorModel& model, const PreparedTables& tables, double omega,
-                        ElementModel element_model, const std::string& memory_where);
+  // The forced response at the angular speed omega [rad/s] on `path`, whose
+  // memory is checked, into the solution vectors, the rows of Z formed ahead
+  // of the elimination; the solve's storage (the upper factor, the row
+  // windows) is released before it returns, so that the results pass has its
+  // memory.
+  BandSolveStatus solve(const RotorModel& model, const PreparedTables& tables, const SolvePath& path, double omega,
+                        ElementModel element_model);
 
   // The solution vectors of the last solve.
   SolutionVectors& solution() { return *solution_; }

@@ -18,7 +18,7 @@
 #include "model/read_case.h"
 #include "report/node_report.h"
 #include "report/result_files.h"
-#include "response/forced_response.h"
+#include "response/forced_response_pipeline.h"
 
 namespace {
 

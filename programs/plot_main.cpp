@@ -33,7 +33,7 @@
 #include "model/case_files.h"
 #include "textio/directory_lock.h"
 #include "textio/text_file.h"
-#include "response/forced_response.h"
+#include "response/forced_response_pipeline.h"
 #include "textio/csv.h"
 #include "plots/deflected_shape.h"
 #include "sweep/ellipse_table.h"

@@ -7,7 +7,7 @@
 #include "base/tuning.h"
 #include "model/preparation.h"
 #include "response/assembly.h"
-#include "response/forced_response.h"
+#include "response/forced_response_pipeline.h"
 
 namespace kormal {
 

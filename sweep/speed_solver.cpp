@@ -7,7 +7,7 @@
 #include "base/memory_limit.h"
 #include "model/preparation.h"
 #include "report/solver_messages.h"
-#include "response/forced_response.h"
+#include "response/forced_response_pipeline.h"
 
 namespace kormal::sweep {
 namespace {
@@ -71,12 +71,17 @@ void SpeedSolver::solve(double rpm, int thread, SpeedColumn& column) {
   if (!slot) slot = std::make_unique<ThreadStorage>(model_, !tables_.empty());
   ThreadStorage& t = *slot;
   ++solves_;
-  std::call_once(invariant_once_,
-                 [this] { invariant_ = shared_assembly(model_, tables_, prepared_, element_model_); });
+  // The path's memory is checked once for every speed and thread; a refusal
+  // leaves the flag unset, so every solve is refused alike.
+  std::call_once(once_, [this] {
+    path_.emplace(model_, prepared_);
+    invariant_ = shared_assembly(model_, tables_, prepared_, element_model_);
+  });
   t.storage.windows.invariant = invariant_.get();  // again after a solve that took the complete path
   if (t.at_speed) set_speed_coefficients(*t.at_speed, tables_, rpm);
   const RotorModel& model = t.at_speed ? *t.at_speed : model_;
-  const BandSolveStatus status = solve_forced_response(model, prepared_, angular_speed(rpm), t.solution, t.storage, element_model_);
+  const BandSolveStatus status =
+      solve_forced_response(model, prepared_, *path_, angular_speed(rpm), t.solution, t.storage, element_model_);
   if (!status.solved()) throw SweepSolverFailure(solver_failure_text(status), rpm);
 
   const Array1<double>& amp = t.solution.amp;

@@ -10,6 +10,7 @@
 #include <atomic>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -17,6 +18,7 @@
 #include "elements/element_model.h"
 #include "model/model.h"
 #include "model/speed_coefficients.h"
+#include "response/forced_response_pipeline.h"
 #include "response/speed_invariant_bands.h"
 #include "sweep/orbit_summary.h"
 
@@ -80,7 +82,8 @@ class SpeedSolver {
   std::vector<int> nodes_;
   PreparedTables prepared_;  // fixed degrees of freedom and band width, shared by every speed and thread
   std::vector<std::unique_ptr<ThreadStorage>> storage_;
-  std::once_flag invariant_once_;
+  std::once_flag once_;                    // the path and the shared assembly, made at the first solve
+  std::optional<SolvePath> path_;
   std::unique_ptr<SpeedInvariantBands> invariant_;
   std::atomic<long> solves_{0};
 };

@@ -9,7 +9,7 @@
 
 #include "model/model.h"
 #include "model/preparation.h"
-#include "response/forced_response.h"
+#include "response/forced_response_pipeline.h"
 #include "tests/support/jeffcott.h"
 
 namespace kormal {

@@ -30,7 +30,7 @@
 #include "model/case_files.h"
 #include "model/preparation.h"
 #include "model/read_case.h"
-#include "response/forced_response.h"
+#include "response/forced_response_pipeline.h"
 
 namespace kormal {
 namespace {

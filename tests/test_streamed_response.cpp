@@ -25,7 +25,7 @@
 #include "model/read_case.h"
 #include "model/speed_coefficients.h"
 #include "response/dynamic_stiffness_rows.h"
-#include "response/forced_response.h"
+#include "response/forced_response_pipeline.h"
 #include "response/speed_invariant_bands.h"
 #include "response/window_index_ahead.h"
 #include "solver/streamed_band_solve.h"
@@ -454,6 +454,28 @@ TEST_F(StreamedMemory, EachPathIsCheckedForWhatItNeeds) {
       const BandSolveStatus got = solve_forced_response(m, tables, omega, s, ElementModel::legacy, "plik X: ");
       EXPECT_EQ(got.kind, want_status.kind);
       EXPECT_EQ(got.step, want_status.step);
+    }
+
+    // A path decided once is checked once: solves on it are not refused when
+    // less memory is left afterwards, but a complete path taken over from the
+    // streamed solve is checked, on its own need, when it is taken.
+    set_memory_limit(static_cast<std::uint64_t>(streamed));
+    const SolvePath path(m, tables, "plik X: ");
+    ASSERT_TRUE(path.streamed());
+    EXPECT_EQ(path.bytes(), streamed);
+    set_memory_limit(static_cast<std::uint64_t>(streamed) - 1);
+    ForcedResponseStorage storage;
+    SolutionVectors s(m);
+    if (c.streamed) {
+      ASSERT_TRUE(solve_forced_response(m, tables, path, omega, s, storage).solved());
+      EXPECT_TRUE(same_bits(s.amp, want.amp));
+    } else {
+      try {
+        solve_forced_response(m, tables, path, omega, s, storage);
+        ADD_FAILURE() << "the complete path taken over was not checked";
+      } catch (const InputError& e) {
+        EXPECT_EQ(std::string(e.what()).rfind(needs(complete), 0), 0u) << e.what();
+      }
     }
   }
 }

@@ -37,7 +37,7 @@
 #include "sweep/peaks.h"
 #include "sweep/speed_list.h"
 #include "programs/element_model_note.h"
-#include "response/forced_response.h"
+#include "response/forced_response_pipeline.h"
 #include "response/speed_invariant_bands.h"
 #include "sweep/speed_solver.h"
 #include "sweep/speed_sweep.h"

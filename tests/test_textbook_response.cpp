@@ -17,7 +17,7 @@
 #include "model/preparation.h"
 #include "response/assembly.h"
 #include "response/disk_tilt_inertia.h"
-#include "response/forced_response.h"
+#include "response/forced_response_pipeline.h"
 #include "tests/support/jeffcott.h"
 
 namespace kormal {

@@ -12,7 +12,7 @@
 #include "elements/element_model.h"
 #include "model/model.h"
 #include "model/speed_coefficients.h"
-#include "response/forced_response.h"
+#include "response/forced_response_pipeline.h"
 #include "modal/modal_analysis.h"
 #include "sweep/speed_sweep.h"
 #include "sweep/sweep_review.h"
