@@ -65,27 +65,27 @@ int main(int argc, char** argv) {
   const std::optional<assessment::OperatingRange> range = assessment::OperatingRange{c.model.rpm, c.model.rpm,
                                                                                      c.model.rpm};
 
-  tools::SpeedSolver solver(c.model, c.tables, ElementModel::legacy, jobs);
+  sweep::SpeedSolver solver(c.model, c.tables, ElementModel::legacy, jobs);
   auto start = Clock::now();
-  const tools::SweepResult result = tools::sweep(solver, rpm);
+  const sweep::SweepResult result = sweep::sweep(solver, rpm);
   const double grid_s = since(start);
   const long grid = solver.solves();
 
   start = Clock::now();
-  tools::SweepReview review = tools::review_sweep(result, range, tools::remembered_response(solver), jobs);
+  sweep::SweepReview review = sweep::review_sweep(result, range, sweep::remembered_response(solver), jobs);
   const double review_s = since(start);
   const long reviewed = solver.solves() - grid;
 
   start = Clock::now();
-  const std::vector<double> around = tools::neighbourhood_speeds(review, result.rpm);
-  if (!around.empty()) tools::sweep(solver, around);
+  const std::vector<double> around = sweep::neighbourhood_speeds(review, result.rpm);
+  if (!around.empty()) sweep::sweep(solver, around);
   const double around_s = since(start);
   const long near = solver.solves() - grid - reviewed;
 
   double stability_s = 0.0;
   if (stability) {
     start = Clock::now();
-    tools::review_stability(review, c.model, c.tables, ElementModel::legacy, jobs);
+    sweep::review_stability(review, c.model, c.tables, ElementModel::legacy, jobs);
     stability_s = since(start);
   }
   std::printf("%d elements, %zu speeds, %d jobs: %zu peaks in %d groups\n", nelem, rpm.size(), jobs,
