@@ -83,7 +83,7 @@ ModeRow mode_row(const modal::Mode& m) {
 std::optional<double> least_forward_log_dec(const modal::SpeedModes& s, double top) {
   std::optional<double> least;
   for (const modal::Mode& m : s.result.modes) {
-    const bool forward = m.kind == modal::ModeKind::forward || m.kind == modal::ModeKind::mixed;
+    const bool forward = m.kind == modal::ModeKind::kForward || m.kind == modal::ModeKind::kMixed;
     if (forward && modal::is_elastic(m) && m.frequency <= top && (!least || m.log_dec < *least)) least = m.log_dec;
   }
   return least;
@@ -274,7 +274,7 @@ StabilityReview review_stability(const modal::ReducedRotor& rotor, const Machine
   StabilityReview st;
   const double omega = angular_speed(data.mcs);
   const modal::SpeedModes at_mcs = modal::modes_at(rotor, omega, ms);
-  if (at_mcs.status != modal::EigenStatus::ok) {
+  if (at_mcs.status != modal::EigenStatus::kOk) {
     throw SolverFailure(concat({"the modes at ", number_shortest(data.mcs), " rpm: ", modal::status_text(at_mcs.status)}));
   }
   const double top = angular_speed(data.top_rpm());
@@ -321,7 +321,7 @@ StabilityReview review_stability(const modal::ReducedRotor& rotor, const Machine
   modal::ReducedRotor coupled = rotor;
   modal::add_cross_coupling(coupled, st.node, st.qa);
   const modal::SpeedModes at_qa = modal::modes_at(coupled, omega, ms);
-  if (at_qa.status != modal::EigenStatus::ok) {
+  if (at_qa.status != modal::EigenStatus::kOk) {
     throw SolverFailure(concat({"the modes at ", number_shortest(data.mcs), " rpm with Qa: ", modal::status_text(at_qa.status)}));
   }
   st.log_dec_at_qa = least_forward_log_dec(at_qa, top).value_or(0.0);
@@ -390,11 +390,11 @@ void set_static_loads(BearingVariant& variant, const MachineData& data, ElementM
   options.element_model = element_model;
   statics::StaticResult result;
   const statics::StaticStatus status = statics::static_analysis(model, options, result);
-  if (status == statics::StaticStatus::bad_model) {
+  if (status == statics::StaticStatus::kBadModel) {
     throw InputError(concat({data.path, ": the static journal loads: ", result.problem,
                              " (give a journal_load line for every journal)"}));
   }
-  if (status != statics::StaticStatus::ok) {
+  if (status != statics::StaticStatus::kOk) {
     throw SolverFailure(concat({"the static journal loads: ", statics::status_text(status), ": ", result.problem}));
   }
   bool some_given = false;
@@ -480,7 +480,7 @@ void modes_and_cases(BearingSetReview& set, const SetInputs& in, const std::vect
   const modal::ModalSettings ms;
   set.campbell = modal::scan_speeds(rotor, range_speeds(data.top_rpm(), settings.campbell_speeds), angular_speed, ms, jobs);
   for (const modal::SpeedModes& s : set.campbell) {
-    if (s.status != modal::EigenStatus::ok) {
+    if (s.status != modal::EigenStatus::kOk) {
       throw SolverFailure(concat({"the modes at ", number_shortest(s.rpm), " rpm: ", modal::status_text(s.status)}));
     }
   }
@@ -513,7 +513,7 @@ void modes_and_cases(BearingSetReview& set, const SetInputs& in, const std::vect
     for (const modal::CriticalSpeed& other : set.critical) {
       pair = pair || (&other != &cs && std::fabs(rpm_of(other.omega) - rpm) <= 1e-6 * rpm);
     }
-    const bool forward = cs.at.kind == modal::ModeKind::forward || cs.at.kind == modal::ModeKind::mixed || pair;
+    const bool forward = cs.at.kind == modal::ModeKind::kForward || cs.at.kind == modal::ModeKind::kMixed || pair;
     if (!forward || !modal::is_elastic(cs.at) || rpm <= 0 || rpm > data.top_rpm()) continue;
     bool repeated = false;
     for (const UnbalanceCase& d : set.cases) repeated = repeated || std::fabs(d.critical_rpm - rpm) <= 1e-3 * rpm;
@@ -582,7 +582,7 @@ void collect_checks(BearingSetReview& set) {
 LateralReview review_lateral(const std::vector<BearingVariant>& variants, const MachineData& data,
                              const ReviewSettings& settings) {
   LateralReview out;
-  out.model = settings.element_model == ElementModel::textbook ? "textbook" : "legacy";
+  out.model = settings.element_model == ElementModel::kTextbook ? "textbook" : "legacy";
   const int jobs = std::max(1, settings.jobs);
   std::vector<SetInputs> inputs(variants.size());
   out.sets.resize(variants.size());

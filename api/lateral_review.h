@@ -130,7 +130,7 @@ struct BearingVariant {
 };
 
 struct ReviewSettings {
-  ElementModel element_model = ElementModel::legacy;
+  ElementModel element_model = ElementModel::kLegacy;
   bool scale_cap = true;
   int jobs = 1;
   int campbell_speeds = 41;

@@ -27,7 +27,7 @@ ClearanceVerdict clearance_verdict(double scale, double pk_pk_major, double diam
 }
 
 double stage_coupling_kn_per_mm(const Stage& stage, double mcs_rpm) {
-  const bool axial = stage.kind == StageKind::axial;
+  const bool axial = stage.kind == StageKind::kAxial;
   const double b = axial ? 1.5 : 3.0;
   const double ratio = axial ? 1.0 : stage.density_ratio;
   const double dc_mm = stage.dc_m * 1000.0;

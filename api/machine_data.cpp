@@ -139,9 +139,9 @@ MachineData read_machine_data(std::string_view text, const std::string& path) {
       s.node = r.node(1);
       s.line = r.line();
       if (r.word(2) == "centrifugal") {
-        s.kind = StageKind::centrifugal;
+        s.kind = StageKind::kCentrifugal;
       } else if (r.word(2) == "axial") {
-        s.kind = StageKind::axial;
+        s.kind = StageKind::kAxial;
       } else {
         r.reject("kind '" + std::string(r.word(2)) + "' is neither centrifugal nor axial");
       }
@@ -149,7 +149,7 @@ MachineData read_machine_data(std::string_view text, const std::string& path) {
       s.dc_m = r.positive(4, "the diameter Dc");
       s.hc_m = r.positive(5, "the width Hc");
       if (r.size() == 7) {
-        if (s.kind == StageKind::axial) r.reject("an axial stage takes no density ratio");
+        if (s.kind == StageKind::kAxial) r.reject("an axial stage takes no density ratio");
         s.density_ratio = r.positive(6, "the density ratio");
       }
       data.stages.push_back(s);

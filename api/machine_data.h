@@ -22,12 +22,12 @@
 
 namespace kormal::api {
 
-enum class StageKind { centrifugal, axial };
+enum class StageKind { kCentrifugal, kAxial };
 
 struct Stage {
   int node = 0;
   int line = 0;  // where it was given, for messages
-  StageKind kind = StageKind::centrifugal;
+  StageKind kind = StageKind::kCentrifugal;
   double power_kw = 0;
   double dc_m = 0;  // impeller or blade diameter
   double hc_m = 0;  // the narrower of the diffuser and impeller tip widths, or the blade height

@@ -9,9 +9,9 @@ namespace kormal::api {
 
 const char* rule_text(PlacementRule rule) {
   switch (rule) {
-    case PlacementRule::one_antinode: return "one antinode";
-    case PlacementRule::overhung: return "overhung";
-    case PlacementRule::two_antinodes: return "two antinodes";
+    case PlacementRule::kOneAntinode: return "one antinode";
+    case PlacementRule::kOverhung: return "overhung";
+    case PlacementRule::kTwoAntinodes: return "two antinodes";
   }
   return "";
 }
@@ -100,15 +100,15 @@ CasePlacement place_unbalance(const std::vector<ShapeStation>& stations, const s
       total += std::fabs(j.load_n);
     }
     if (first.z < zmin || first.z > zmax) {
-      out.rule = PlacementRule::overhung;
+      out.rule = PlacementRule::kOverhung;
       out.unbalances.push_back(unbalance(first.node, outboard_kg[first.z < zmin ? 0 : 1], 0.0, mcs_rpm));
     } else {
-      out.rule = PlacementRule::one_antinode;
+      out.rule = PlacementRule::kOneAntinode;
       out.unbalances.push_back(unbalance(first.node, total / kStandardGravity, 0.0, mcs_rpm));
     }
     return out;
   }
-  out.rule = PlacementRule::two_antinodes;
+  out.rule = PlacementRule::kTwoAntinodes;
   const ShapeStation& second = stations[other];
   for (const ShapeStation* s : {&first, &second}) {
     const JournalStation& j = nearest_journal(journals, s->z);

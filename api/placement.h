@@ -39,7 +39,7 @@ struct JournalStation {
   double load_n = 0;  // static load [N]
 };
 
-enum class PlacementRule { one_antinode, overhung, two_antinodes };
+enum class PlacementRule { kOneAntinode, kOverhung, kTwoAntinodes };
 const char* rule_text(PlacementRule rule);  // "one antinode", "overhung", "two antinodes"
 
 struct UnbalancePlacement {
@@ -50,7 +50,7 @@ struct UnbalancePlacement {
 };
 
 struct CasePlacement {
-  PlacementRule rule = PlacementRule::one_antinode;
+  PlacementRule rule = PlacementRule::kOneAntinode;
   std::vector<UnbalancePlacement> unbalances;
 };
 

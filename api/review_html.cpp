@@ -255,9 +255,9 @@ std::string review_html(const LateralReview& review, const RotorModel& model, co
     h += "<table><tr><th>stage node</th><th>kind</th><th>P [kW]</th><th>Dc [mm]</th><th>Hc [mm]</th>"
          "<th>&rho;d/&rho;s</th><th>q [kN/mm]</th></tr>\n";
     for (const Stage& s : data.stages) {
-      h += concat({"<tr><td>", integer(s.node), "</td><td>", s.kind == StageKind::axial ? "axial" : "centrifugal", "</td><td>",
+      h += concat({"<tr><td>", integer(s.node), "</td><td>", s.kind == StageKind::kAxial ? "axial" : "centrifugal", "</td><td>",
                    fixed(s.power_kw, 1), "</td><td>", fixed(s.dc_m * 1000, 1), "</td><td>", fixed(s.hc_m * 1000, 2),
-                   "</td><td>", s.kind == StageKind::axial ? "&ndash;" : fixed(s.density_ratio, 3), "</td><td>",
+                   "</td><td>", s.kind == StageKind::kAxial ? "&ndash;" : fixed(s.density_ratio, 3), "</td><td>",
                    kormal::number_scientific(stage_coupling_kn_per_mm(s, data.mcs), 4), "</td></tr>\n"});
     }
     h += "</table>\n";

@@ -26,7 +26,7 @@ namespace {
 
 CommandLine refused(std::string message) {
   CommandLine line;
-  line.action = CommandLine::kBadArgument;
+  line.action = CommandLine::Action::kBadArgument;
   line.message = std::move(message);
   return line;
 }
@@ -38,10 +38,10 @@ CommandLine parse_command_line(int argc, const char* const* argv) {
   try {
     for (int i = 1; i < argc; ++i) {
       const std::string_view arg = argv[i];
-      if ((arg == "--help" || arg == "-h") && line.action == CommandLine::kRun) {
-        line.action = CommandLine::kHelp;
-      } else if (arg == "--version" && line.action == CommandLine::kRun) {
-        line.action = CommandLine::kVersion;
+      if ((arg == "--help" || arg == "-h") && line.action == CommandLine::Action::kRun) {
+        line.action = CommandLine::Action::kHelp;
+      } else if (arg == "--version" && line.action == CommandLine::Action::kRun) {
+        line.action = CommandLine::Action::kVersion;
       } else if (arg == "--model" && i + 1 < argc) {
         line.element_model = parse_element_model(argv[++i]);
       } else if (arg.starts_with("--model=")) {

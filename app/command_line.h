@@ -11,9 +11,9 @@
 namespace kormal {
 
 struct CommandLine {
-  enum Action { kRun, kHelp, kVersion, kBadArgument };
-  Action action = kRun;
-  ElementModel element_model = ElementModel::legacy;
+  enum class Action { kRun, kHelp, kVersion, kBadArgument };
+  Action action = Action::kRun;
+  ElementModel element_model = ElementModel::kLegacy;
   std::string message;  // what is wrong with a bad argument
 };
 

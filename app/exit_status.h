@@ -7,6 +7,8 @@
 
 namespace kormal {
 
+// A plain enum on purpose: its values are the process's exit statuses, returned as
+// int from main() and from the bodies run by with_exit_status.
 enum ExitStatus { kSuccess = 0, kBadInput = 2, kSolverFailure = 3 };
 
 // Runs `body` (which returns the status of a normal end) and turns an

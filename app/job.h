@@ -16,10 +16,10 @@ struct JobHooks {
 
 // Runs the case; throws InputError, FileError or SolverFailure on a fatal stop
 // (every file opened so far is flushed and closed on the way out).
-void run_job(ElementModel element_model = ElementModel::legacy, const JobHooks& hooks = {});
+void run_job(ElementModel element_model = ElementModel::kLegacy, const JobHooks& hooks = {});
 
 // Runs the case and turns a fatal stop into its message on stderr and the
 // exit status: 0 success, 2 bad input, 3 solver failure.
-int run_job_with_status(ElementModel element_model = ElementModel::legacy);
+int run_job_with_status(ElementModel element_model = ElementModel::kLegacy);
 
 }  // namespace kormal

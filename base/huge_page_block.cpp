@@ -55,9 +55,9 @@ HugePageBlock::HugePageBlock(std::size_t bytes, Prefault prefault) : bytes_(byte
   }
   data_ = map_huge_pages(bytes);
   mapped_ = true;
-  if (prefault == Prefault::now) {
+  if (prefault == Prefault::kNow) {
     provide_pages(data_, bytes);
-  } else if (prefault == Prefault::ahead && bytes >= tuning::kPrefaultedTable) {
+  } else if (prefault == Prefault::kAhead && bytes >= tuning::kPrefaultedTable) {
     pages_.start(data_, bytes, tuning::kPrefaultStep, page_provision_threads());
   }
 }

@@ -23,14 +23,14 @@ namespace kormal {
 class HugePageBlock {
  public:
   enum class Prefault {
-    none,   // each page comes when it is first written
-    now,    // the pages are there when the constructor returns
-    ahead,  // helper threads provide them while the owner goes on
+    kNone,   // each page comes when it is first written
+    kNow,    // the pages are there when the constructor returns
+    kAhead,  // helper threads provide them while the owner goes on
   };
 
   HugePageBlock() = default;
   // `bytes` zeroed bytes. Throws std::bad_alloc when the system refuses them.
-  explicit HugePageBlock(std::size_t bytes, Prefault prefault = Prefault::none);
+  explicit HugePageBlock(std::size_t bytes, Prefault prefault = Prefault::kNone);
   // A copy holds no memory: the tables that live in a block are copied by
   // their owners into storage of their own.
   HugePageBlock(const HugePageBlock&) noexcept {}
@@ -51,7 +51,7 @@ class HugePageBlock {
   // first pass overlap the caller's work. Pages provided before cost nothing;
   // the contents are never touched.
   void prefault_ahead(std::size_t bytes);
-  // Waits for the pages asked for by prefault_ahead or Prefault::ahead.
+  // Waits for the pages asked for by prefault_ahead or Prefault::kAhead.
   void wait_for_pages() noexcept { pages_.wait(); }
 
   // Where a table of `bytes` placed at offset `at` of a block ends, rounded up

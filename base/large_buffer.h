@@ -31,7 +31,7 @@ class LargeBuffer {
   LargeBuffer(std::size_t n, const T& init) : size_(n) {
     if (n == 0) return;
     if (n > static_cast<std::size_t>(-1) / sizeof(T)) throw std::bad_array_new_length();
-    block_ = HugePageBlock(bytes(), HugePageBlock::Prefault::now);
+    block_ = HugePageBlock(bytes(), HugePageBlock::Prefault::kNow);
     data_ = static_cast<T*>(block_.data());
     if (!all_zero_bits(init)) std::uninitialized_fill_n(data_, n, init);
   }

@@ -99,7 +99,7 @@ struct Pad {
       h_half[i] = thickness(half_shape, i);
       h_min = std::min(h_min, h_half[i]);
     }
-    if (film.solve(h, h_half, h_rate, hold) != FilmStatus::solved) return false;
+    if (film.solve(h, h_half, h_rate, hold) != FilmStatus::kSolved) return false;
     for (std::size_t k = 0; k < kMotions; ++k) out[k] = film.integrate(shape[k]);
     return true;
   }
@@ -165,13 +165,13 @@ std::string geometry_problem(const BearingGeometry& g) {
       g.grid.axial_cells > 2000) {
     return "the grid needs 8 to 20000 cells around and 2 to 2000 along half the length";
   }
-  if (g.kind == BearingKind::grooved) {
+  if (g.kind == BearingKind::kGrooved) {
     const double a = g.grooves.first_deg, b = g.grooves.second_deg;
     if (!std::isfinite(a) || !std::isfinite(b) || a < 0 || b < 0 || !(a < 180) || !(b < 180)) {
       return "each groove's arc must be at least 0 and below 180 degrees";
     }
   }
-  if (g.kind == BearingKind::tilting_pad) {
+  if (g.kind == BearingKind::kTiltingPad) {
     const TiltingPads& t = g.tilting;
     if (t.pads < 2 || t.pads > 16) return "a tilting-pad bearing needs 2 to 16 pads";
     if (!std::isfinite(t.pad_arc_deg) || !(t.pad_arc_deg > 0) || !(t.pads * t.pad_arc_deg < 360)) {
@@ -195,10 +195,10 @@ struct JournalBearing::Impl {
     const double radius = 0.5 * g.diameter;
     const double half_length = 0.5 * g.length / radius;
     switch (g.kind) {
-      case BearingKind::plain:
+      case BearingKind::kPlain:
         pads.emplace_back(FilmArc{0, 2 * kPi, true}, half_length, g.grid, 0, 1, false, false);
         break;
-      case BearingKind::grooved: {
+      case BearingKind::kGrooved: {
         // Lands between the grooves centred at 0 and 180 degrees.
         const double a = radians(g.grooves.first_deg), b = radians(g.grooves.second_deg);
         pads.emplace_back(FilmArc{0.5 * a, kPi - 0.5 * (a + b), false}, half_length, g.grid, 0, 1, false, false);
@@ -206,7 +206,7 @@ struct JournalBearing::Impl {
                           false);
         break;
       }
-      case BearingKind::tilting_pad: {
+      case BearingKind::kTiltingPad: {
         const TiltingPads& t = g.tilting;
         const double arc = radians(t.pad_arc_deg);
         const double pitch = 2 * kPi / t.pads;
@@ -226,7 +226,7 @@ struct JournalBearing::Impl {
     }
     // The journal may move up to one clearance toward a sleeve; between two
     // pivots of a tilting-pad bearing farther.
-    reach = g.kind == BearingKind::tilting_pad ? 1 / std::cos(kPi / g.tilting.pads) : 1.0;
+    reach = g.kind == BearingKind::kTiltingPad ? 1 / std::cos(kPi / g.tilting.pads) : 1.0;
   }
 
   // Journal displacement from the first two unknowns, kept inside the reach.
@@ -578,12 +578,12 @@ BearingResult JournalBearing::solve(double load_n, double rpm, const Perturbatio
     result.message = std::move(text);
     return result;
   };
-  if (std::string problem = geometry_problem(g); !problem.empty()) return fail(BearingStatus::bad_input, problem);
-  if (!std::isfinite(load_n) || !(load_n > 0)) return fail(BearingStatus::bad_input, "the load must be a positive finite force");
-  if (!std::isfinite(rpm) || !(rpm > 0)) return fail(BearingStatus::bad_input, "the speed must be a positive finite rpm");
+  if (std::string problem = geometry_problem(g); !problem.empty()) return fail(BearingStatus::kBadInput, problem);
+  if (!std::isfinite(load_n) || !(load_n > 0)) return fail(BearingStatus::kBadInput, "the load must be a positive finite force");
+  if (!std::isfinite(rpm) || !(rpm > 0)) return fail(BearingStatus::kBadInput, "the speed must be a positive finite rpm");
   if (!std::isfinite(steps.position) || !std::isfinite(steps.velocity) || steps.position < 0 || steps.velocity < 0 ||
       (steps.position > 0) != (steps.velocity > 0)) {
-    return fail(BearingStatus::bad_input, "perturbation steps must be both 0 or both positive and finite");
+    return fail(BearingStatus::kBadInput, "perturbation steps must be both 0 or both positive and finite");
   }
 
   const double radius = 0.5 * g.diameter;
@@ -598,7 +598,7 @@ BearingResult JournalBearing::solve(double load_n, double rpm, const Perturbatio
 
   Eigen::VectorXd x = Eigen::VectorXd::Zero(n);
   Eigen::VectorXd f(n);
-  if (g.kind == BearingKind::plain) {
+  if (g.kind == BearingKind::kPlain) {
     // A sleeve carries the same load at one eccentricity in every direction,
     // the same over mu omega R^4 / c^2 at every speed: found once, on a film
     // of its own so that the bearing's films keep their cavitated nodes.
@@ -606,12 +606,12 @@ BearingResult JournalBearing::solve(double load_n, double rpm, const Perturbatio
       Pad sleeve(FilmArc{0, 2 * kPi, true}, 0.5 * g.length / radius, g.grid, 0, 1, false, false);
       Motion q{0, -(1 - kMinFilmRatio), 0, 0}, out{};
       double h = 0;
-      if (!sleeve.forces(q, Motion{}, out, h)) return fail(BearingStatus::no_convergence, "the film could not be solved");
+      if (!sleeve.forces(q, Motion{}, out, h)) return fail(BearingStatus::kNoConvergence, "the film could not be solved");
       b.capacity = std::hypot(out[0], out[1]);
     }
     const double most = *b.capacity;
     if (load > most) {
-      return fail(BearingStatus::beyond_capacity,
+      return fail(BearingStatus::kBeyondCapacity,
                   concat({"the film carries at most ", shortest_text(most * force_scale), " N at ",
                           shortest_text(rpm), " rpm (minimum film ", shortest_text(kMinFilmRatio),
                           " of the clearance); the load ", shortest_text(load_n), " N is beyond it"}));
@@ -619,7 +619,7 @@ BearingResult JournalBearing::solve(double load_n, double rpm, const Perturbatio
   }
   if (b.last) {
     x = *b.last;
-  } else if (g.kind == BearingKind::tilting_pad) {
+  } else if (g.kind == BearingKind::kTiltingPad) {
     b.unknowns(0, -0.3, x);
   } else {
     // First guess: the infinitely short bearing's eccentricity for this load
@@ -673,17 +673,17 @@ BearingResult JournalBearing::solve(double load_n, double rpm, const Perturbatio
   }
   if (!converged) {
     if (h_min < kMinFilmRatio || std::hypot(X, Y) > 0.9 * b.reach) {
-      return fail(BearingStatus::beyond_capacity,
+      return fail(BearingStatus::kBeyondCapacity,
                   concat({"the load ", shortest_text(load_n), " N at ", shortest_text(rpm),
                           " rpm needs a film thinner than ", shortest_text(kMinFilmRatio),
                           " of the clearance: it is beyond what the film can carry"}));
     }
-    return fail(BearingStatus::no_convergence,
+    return fail(BearingStatus::kNoConvergence,
                 concat({"no equilibrium found for the load ", shortest_text(load_n), " N at ", shortest_text(rpm),
                         " rpm (residual ", shortest_text(f.norm()), " of the load)"}));
   }
   if (h_min < kMinFilmRatio) {
-    return fail(BearingStatus::beyond_capacity,
+    return fail(BearingStatus::kBeyondCapacity,
                 concat({"the load ", shortest_text(load_n), " N at ", shortest_text(rpm),
                         " rpm leaves a minimum film of ", shortest_text(h_min), " of the clearance, below ",
                         shortest_text(kMinFilmRatio), ": it is beyond what the film can carry"}));
@@ -701,7 +701,7 @@ BearingResult JournalBearing::solve(double load_n, double rpm, const Perturbatio
     power += s.couette + s.dissipation;
     Eigen::Matrix2cd z;
     if (!b.reduced(pad, X, Y, pivot_k, steps, true, z)) {
-      return fail(BearingStatus::no_convergence, "the perturbed film could not be solved");
+      return fail(BearingStatus::kNoConvergence, "the perturbed film could not be solved");
     }
     total += z;
   }
@@ -711,7 +711,7 @@ BearingResult JournalBearing::solve(double load_n, double rpm, const Perturbatio
   for (Pad& pad : b.pads) {
     Eigen::Matrix2cd z;
     if (!b.reduced(pad, X, Y, pivot_k, PerturbationSteps{}, false, z)) {
-      return fail(BearingStatus::no_convergence, "the film could not be solved");
+      return fail(BearingStatus::kNoConvergence, "the film could not be solved");
     }
     stiffness += z.real();
   }
@@ -742,7 +742,7 @@ BearingResult JournalBearing::solve(double load_n, double rpm, const Perturbatio
   p.power_loss = power * g.viscosity * omega * omega * std::pow(radius, 4) / cl;
   const bool finite = std::all_of(p.k.begin(), p.k.end(), [](double v) { return std::isfinite(v); }) &&
                       std::all_of(p.c.begin(), p.c.end(), [](double v) { return std::isfinite(v); });
-  if (!finite) return fail(BearingStatus::no_convergence, "the coefficients are not finite");
+  if (!finite) return fail(BearingStatus::kNoConvergence, "the coefficients are not finite");
   return result;
 }
 

@@ -31,7 +31,7 @@
 
 namespace kormal::bearing {
 
-enum class BearingKind { plain, grooved, tilting_pad };
+enum class BearingKind { kPlain, kGrooved, kTiltingPad };
 
 struct GrooveArcs {
   double first_deg = 20;   // groove centred at 0 degrees (+x)
@@ -48,7 +48,7 @@ struct TiltingPads {
 };
 
 struct BearingGeometry {
-  BearingKind kind = BearingKind::plain;
+  BearingKind kind = BearingKind::kPlain;
   double diameter = 0;   // m
   double length = 0;     // m
   double clearance = 0;  // radial, m
@@ -94,10 +94,10 @@ struct OperatingPoint {
   double x = 0, y = 0;        // journal's displacement, m
 };
 
-enum class BearingStatus { ok, bad_input, beyond_capacity, no_convergence };
+enum class BearingStatus { kOk, kBadInput, kBeyondCapacity, kNoConvergence };
 
 struct BearingResult {
-  BearingStatus status = BearingStatus::ok;
+  BearingStatus status = BearingStatus::kOk;
   std::string message;  // why, for a status other than ok
   OperatingPoint point;
 };

@@ -68,7 +68,7 @@ FilmStatus ReynoldsFilm::solve(const std::vector<double>& h_node, const std::vec
   if (!std::all_of(h_node.begin(), h_node.end(), positive) ||
       !std::all_of(h_half.begin(), h_half.end(), positive) ||
       !std::all_of(h_rate.begin(), h_rate.end(), [](double v) { return std::isfinite(v); })) {
-    return FilmStatus::no_film;
+    return FilmStatus::kNoFilm;
   }
   if (hold_cavitation && factorized_ && h_node == last_h_node_ && h_half == last_h_half_) {
     // Only the squeeze rate differs: the matrix and its factorization stay.
@@ -84,7 +84,7 @@ FilmStatus ReynoldsFilm::solve(const std::vector<double>& h_node, const std::vec
       }
     }
     p_ = ldlt_.solve(b_);
-    return p_.allFinite() ? FilmStatus::solved : FilmStatus::no_convergence;
+    return p_.allFinite() ? FilmStatus::kSolved : FilmStatus::kNoConvergence;
   }
   factorized_ = false;
   // Row (i, j) of A, the five-point form of the left side with its sign
@@ -127,7 +127,7 @@ FilmStatus ReynoldsFilm::solve(const std::vector<double>& h_node, const std::vec
   // after another differ little); when they lead nowhere, from none.
   for (int attempt = 0; attempt < 2; ++attempt) {
     if (attempt == 1) {
-      if (hold_cavitation) return FilmStatus::no_convergence;
+      if (hold_cavitation) return FilmStatus::kNoConvergence;
       std::fill(cavitated_.begin(), cavitated_.end(), 0);
     }
     for (int step = 0; step < kMaxActiveSetSteps; ++step) {
@@ -145,14 +145,14 @@ FilmStatus ReynoldsFilm::solve(const std::vector<double>& h_node, const std::vec
         analysed_ = true;
       }
       ldlt_.factorize(a_);
-      if (ldlt_.info() != Eigen::Success) return FilmStatus::no_convergence;
+      if (ldlt_.info() != Eigen::Success) return FilmStatus::kNoConvergence;
       factorized_ = true;
       p_ = ldlt_.solve(rhs);
       if (!p_.allFinite()) {
         factorized_ = false;
-        return FilmStatus::no_convergence;
+        return FilmStatus::kNoConvergence;
       }
-      if (hold_cavitation) return FilmStatus::solved;
+      if (hold_cavitation) return FilmStatus::kSolved;
       const Eigen::VectorXd lambda = full * p_ - b_;
       const double pmax = std::max(p_.maxCoeff(), 1e-300);
       bool changed = false;
@@ -165,11 +165,11 @@ FilmStatus ReynoldsFilm::solve(const std::vector<double>& h_node, const std::vec
       factorized_ = !changed;
       if (!changed) {
         p_ = p_.cwiseMax(0.0);
-        return FilmStatus::solved;
+        return FilmStatus::kSolved;
       }
     }
   }
-  return FilmStatus::no_convergence;
+  return FilmStatus::kNoConvergence;
 }
 
 double ReynoldsFilm::half_value(const std::vector<double>& h_half, int i) const {

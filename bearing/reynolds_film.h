@@ -49,7 +49,7 @@ struct FilmArc {
   bool periodic = false;
 };
 
-enum class FilmStatus { solved, no_film, no_convergence };
+enum class FilmStatus { kSolved, kNoFilm, kNoConvergence };
 
 class ReynoldsFilm {
  public:

@@ -44,7 +44,7 @@ struct Run {
 std::map<std::string, Run> runs;
 
 void fifty_speeds(benchmark::State& state, BearingKind kind, bool derivatives) {
-  const std::string key = std::string(kind == BearingKind::plain ? "Plain" : "TiltingPad") + (derivatives ? "" : "-");
+  const std::string key = std::string(kind == BearingKind::kPlain ? "Plain" : "TiltingPad") + (derivatives ? "" : "-");
   PerturbationSteps steps;
   if (!derivatives) {
     steps.position = steps.velocity = 2e-4;
@@ -58,7 +58,7 @@ void fifty_speeds(benchmark::State& state, BearingKind kind, bool derivatives) {
     run.points.clear();
     for (int i = 0; i < 50; ++i) {
       const BearingResult r = b.solve(5000, 1000 + 200 * i, steps);
-      if (r.status != BearingStatus::ok) state.SkipWithError(r.message.c_str());
+      if (r.status != BearingStatus::kOk) state.SkipWithError(r.message.c_str());
       run.points.push_back(r.point);
       benchmark::DoNotOptimize(r.point.k);
     }
@@ -66,11 +66,11 @@ void fifty_speeds(benchmark::State& state, BearingKind kind, bool derivatives) {
   }
 }
 
-void BM_PlainFiftySpeeds(benchmark::State& state) { fifty_speeds(state, BearingKind::plain, true); }
-void BM_PlainFiftySpeedsWithoutDerivatives(benchmark::State& state) { fifty_speeds(state, BearingKind::plain, false); }
-void BM_TiltingPadFiftySpeeds(benchmark::State& state) { fifty_speeds(state, BearingKind::tilting_pad, true); }
+void BM_PlainFiftySpeeds(benchmark::State& state) { fifty_speeds(state, BearingKind::kPlain, true); }
+void BM_PlainFiftySpeedsWithoutDerivatives(benchmark::State& state) { fifty_speeds(state, BearingKind::kPlain, false); }
+void BM_TiltingPadFiftySpeeds(benchmark::State& state) { fifty_speeds(state, BearingKind::kTiltingPad, true); }
 void BM_TiltingPadFiftySpeedsWithoutDerivatives(benchmark::State& state) {
-  fifty_speeds(state, BearingKind::tilting_pad, false);
+  fifty_speeds(state, BearingKind::kTiltingPad, false);
 }
 
 double largest_difference(const std::vector<OperatingPoint>& a, const std::vector<OperatingPoint>& b, bool damping) {

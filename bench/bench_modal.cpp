@@ -112,14 +112,14 @@ void BM_FirstTenModesArnoldi(benchmark::State& state) {
   const modal::ReducedRotor rotor = generated_rotor(nelem, omega);
   const modal::QuadraticProblem problem = modal::problem_at(rotor, omega);
   modal::ModalSettings settings;
-  settings.solver = modal::SolverChoice::arnoldi;
+  settings.solver = modal::SolverChoice::kArnoldi;
   settings.count = 10;
   double best = 1e300;
   int operations = 0;
   for (auto _ : state) {
     const auto t0 = std::chrono::steady_clock::now();
     modal::ModalResult result;
-    if (modal::solve_modes(problem, rotor.shaft_dofs, settings, result) != modal::EigenStatus::ok) {
+    if (modal::solve_modes(problem, rotor.shaft_dofs, settings, result) != modal::EigenStatus::kOk) {
       state.SkipWithError("solver failure");
       return;
     }
@@ -151,7 +151,7 @@ void BM_CampbellScan(benchmark::State& state) {
   double omega = 0.0;
   const modal::ReducedRotor rotor = generated_rotor(nelem, omega);
   modal::ModalSettings settings;
-  settings.solver = modal::SolverChoice::arnoldi;
+  settings.solver = modal::SolverChoice::kArnoldi;
   settings.count = 10;
   const double rpm = omega * 30.0 / 3.14159265358979323846;
   std::vector<double> speeds;
@@ -213,7 +213,7 @@ double best_solve(const modal::QuadraticProblem& problem, const modal::ReducedRo
   double best = 1e300;
   for (int r = 0; r < repetitions; ++r) {
     const auto t0 = std::chrono::steady_clock::now();
-    if (modal::solve_modes(problem, rotor.shaft_dofs, settings, result) != modal::EigenStatus::ok) return -1.0;
+    if (modal::solve_modes(problem, rotor.shaft_dofs, settings, result) != modal::EigenStatus::kOk) return -1.0;
     best = std::min(best, std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count());
   }
   return best;
@@ -229,8 +229,8 @@ void BM_DenseAgainstArnoldi(benchmark::State& state) {
   const int repetitions = problem.size() < 200 ? 20 : 3;
   for (auto _ : state) {
     modal::ModalResult a, b;
-    dense = best_solve(problem, rotor, modal::SolverChoice::dense, repetitions, a);
-    arnoldi = best_solve(problem, rotor, modal::SolverChoice::arnoldi, repetitions, b);
+    dense = best_solve(problem, rotor, modal::SolverChoice::kDense, repetitions, a);
+    arnoldi = best_solve(problem, rotor, modal::SolverChoice::kArnoldi, repetitions, b);
     if (dense < 0.0 || arnoldi < 0.0) {
       state.SkipWithError("solver failure");
       return;

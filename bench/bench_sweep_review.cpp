@@ -65,7 +65,7 @@ int main(int argc, char** argv) {
   const std::optional<assessment::OperatingRange> range = assessment::OperatingRange{c.model.rpm, c.model.rpm,
                                                                                      c.model.rpm};
 
-  sweep::SpeedSolver solver(c.model, c.tables, ElementModel::legacy, jobs);
+  sweep::SpeedSolver solver(c.model, c.tables, ElementModel::kLegacy, jobs);
   auto start = Clock::now();
   const sweep::SweepResult result = sweep::sweep(solver, rpm);
   const double grid_s = since(start);
@@ -85,7 +85,7 @@ int main(int argc, char** argv) {
   double stability_s = 0.0;
   if (stability) {
     start = Clock::now();
-    sweep::review_stability(review, c.model, c.tables, ElementModel::legacy, jobs);
+    sweep::review_stability(review, c.model, c.tables, ElementModel::kLegacy, jobs);
     stability_s = since(start);
   }
   std::printf("%d elements, %zu speeds, %d jobs: %zu peaks in %d groups\n", nelem, rpm.size(), jobs,

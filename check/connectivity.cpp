@@ -32,14 +32,14 @@ std::vector<NodeLink> holding_links(const RotorModel& m) {
     const int k = link.item;
     bool holds = true;
     switch (link.kind) {
-      case LinkKind::element: break;
-      case LinkKind::oil_film:
+      case LinkKind::kElement: break;
+      case LinkKind::kOilFilm:
         holds = any_nonzero({&m.kxx, &m.kxy, &m.kyx, &m.kyy, &m.cxx, &m.cxy, &m.cyx, &m.cyy}, k);
         break;
-      case LinkKind::foundation:
+      case LinkKind::kFoundation:
         holds = any_nonzero({&m.fkxx, &m.fkxy, &m.fkyx, &m.fkyy, &m.fcxx, &m.fcxy, &m.fcyx, &m.fcyy}, k);
         break;
-      case LinkKind::seal:
+      case LinkKind::kSeal:
         holds = any_nonzero({&m.ukxx, &m.ukxy, &m.ukyx, &m.ukyy, &m.ucxx, &m.ucxy, &m.ucyx, &m.ucyy}, k);
         break;
     }

@@ -9,14 +9,14 @@ std::vector<NodeLink> node_links(const RotorModel& model) {
   std::vector<NodeLink> links;
   links.reserve(static_cast<std::size_t>(model.nelem + 2 * model.nbear + model.nseal));
   for (int k = 1; k <= model.nelem; ++k) {
-    links.push_back({LinkKind::element, k, model.nw(k, 1), model.nw(k, 2)});
+    links.push_back({LinkKind::kElement, k, model.nw(k, 1), model.nw(k, 2)});
   }
   for (int k = 1; k <= model.nbear; ++k) {
-    links.push_back({LinkKind::oil_film, k, model.nl(k, 1), model.nl(k, 2)});
-    links.push_back({LinkKind::foundation, k, model.nf(k, 1), model.nf(k, 2)});
+    links.push_back({LinkKind::kOilFilm, k, model.nl(k, 1), model.nl(k, 2)});
+    links.push_back({LinkKind::kFoundation, k, model.nf(k, 1), model.nf(k, 2)});
   }
   for (int k = 1; k <= model.nseal; ++k) {
-    links.push_back({LinkKind::seal, k, model.nu(k, 1), model.nu(k, 2)});
+    links.push_back({LinkKind::kSeal, k, model.nu(k, 1), model.nu(k, 2)});
   }
   return links;
 }

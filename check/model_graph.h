@@ -8,7 +8,7 @@
 
 namespace kormal {
 
-enum class LinkKind { element, oil_film, foundation, seal };
+enum class LinkKind { kElement, kOilFilm, kFoundation, kSeal };
 
 struct NodeLink {
   LinkKind kind;

@@ -14,7 +14,7 @@
 
 namespace kormal {
 
-enum class ElementModel { legacy, textbook };
+enum class ElementModel { kLegacy, kTextbook };
 
 // The model named by the value of a --model option: "legacy" or "textbook".
 // Any other text throws InputError naming the option and both choices.

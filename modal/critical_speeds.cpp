@@ -9,7 +9,7 @@
 namespace kormal::modal {
 
 bool is_elastic(const Mode& m) {
-  return m.kind != ModeKind::rigid_body && m.kind != ModeKind::overdamped;
+  return m.kind != ModeKind::kRigidBody && m.kind != ModeKind::kOverdamped;
 }
 
 std::optional<CriticalSpeed> refine_crossing(const ReducedRotor& rotor, const ModalSettings& settings,
@@ -21,7 +21,7 @@ std::optional<CriticalSpeed> refine_crossing(const ReducedRotor& rotor, const Mo
   };
   auto sample = [&](double omega) -> std::optional<Sample> {
     const SpeedModes s = modes_at(rotor, omega, settings);
-    if (s.status != EigenStatus::ok) return std::nullopt;
+    if (s.status != EigenStatus::kOk) return std::nullopt;
     const std::optional<Mode> m = track(s);
     if (!m) return std::nullopt;
     return Sample{omega, m->frequency - omega, *m};
@@ -71,7 +71,7 @@ std::vector<CriticalSpeed> critical_speeds(const ReducedRotor& rotor, const std:
   for (std::size_t s = 0; s + 1 < scan.size(); ++s) {
     const SpeedModes& a = scan[s];
     const SpeedModes& b = scan[s + 1];
-    if (a.status != EigenStatus::ok || b.status != EigenStatus::ok) continue;
+    if (a.status != EigenStatus::kOk || b.status != EigenStatus::kOk) continue;
     for (std::size_t j = 0; j < a.result.modes.size(); ++j) {
       const auto k = std::find(branch[s + 1].begin(), branch[s + 1].end(), branch[s][j]);
       if (k == branch[s + 1].end()) continue;

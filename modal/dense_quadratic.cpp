@@ -64,7 +64,7 @@ void first_order_form(const QuadraticProblem& p, const Scaling& s, std::vector<d
 EigenStatus solve_dense(const QuadraticProblem& problem, EigenResult& result) {
   result = EigenResult{};
   const int n = problem.size();
-  if (n == 0) return EigenStatus::ok;
+  if (n == 0) return EigenStatus::kOk;
   const Scaling s = scaling_of(problem);
   std::vector<double> a, b;
   first_order_form(problem, s, a, b);
@@ -79,12 +79,12 @@ EigenStatus solve_dense(const QuadraticProblem& problem, EigenResult& result) {
   int info = 0;
   dggev_("N", "V", &n2, a.data(), &n2, b.data(), &n2, alphar.data(), alphai.data(), beta.data(),
          nullptr, &one, vr.data(), &n2, &query, &lwork, &info);
-  if (info != 0) return EigenStatus::lapack_failure;
+  if (info != 0) return EigenStatus::kLapackFailure;
   lwork = static_cast<int>(query);
   std::vector<double> work(static_cast<std::size_t>(lwork));
   dggev_("N", "V", &n2, a.data(), &n2, b.data(), &n2, alphar.data(), alphai.data(), beta.data(),
          nullptr, &one, vr.data(), &n2, work.data(), &lwork, &info);
-  if (info != 0) return EigenStatus::lapack_failure;
+  if (info != 0) return EigenStatus::kLapackFailure;
 
   // In the scaled form the coefficient matrices have unit size: an eigenvalue
   // beyond 1e9 is the image of a massless degree of freedom, and alpha and
@@ -97,7 +97,7 @@ EigenStatus solve_dense(const QuadraticProblem& problem, EigenResult& result) {
   for (int j = 0; j < n2; ++j) {
     const std::size_t uj = static_cast<std::size_t>(j);
     const double mag = std::hypot(alphar[uj], alphai[uj]);
-    if (mag < kNegligible && std::fabs(beta[uj]) < kNegligible) return EigenStatus::singular_pencil;
+    if (mag < kNegligible && std::fabs(beta[uj]) < kNegligible) return EigenStatus::kSingularPencil;
     if (mag > kInfinite * std::fabs(beta[uj])) {
       ++result.infinite;
       continue;
@@ -113,7 +113,7 @@ EigenStatus solve_dense(const QuadraticProblem& problem, EigenResult& result) {
     }
     result.pairs.push_back(std::move(e));
   }
-  return EigenStatus::ok;
+  return EigenStatus::kOk;
 }
 
 }  // namespace kormal::modal

@@ -13,7 +13,7 @@ ModalAnalysis analyse_modes(const RotorModel& model, const std::vector<double>& 
   out.rotor = modal::reduce_rotor(model, prepare(model), element_model, speed_tables);
   out.scan = modal::scan_speeds(out.rotor, rpm, angular_speed, settings, jobs, progress);
   for (const modal::SpeedModes& s : out.scan) {
-    if (s.status != modal::EigenStatus::ok) {
+    if (s.status != modal::EigenStatus::kOk) {
       throw SolverFailure(concat({"at ", number_shortest(s.rpm), " rpm: ", modal::status_text(s.status)}));
     }
   }

@@ -37,31 +37,31 @@ EigenStatus solve_modes(const QuadraticProblem& problem, const std::vector<NodeD
   ShiftInvertSettings iteration;
   iteration.count = iteration_count(settings);
   const bool fits_iteration = iteration.count + 2 <= 2 * n;
-  bool dense = settings.solver == SolverChoice::dense ||
-               (settings.solver == SolverChoice::automatic && n <= settings.dense_limit) ||
+  bool dense = settings.solver == SolverChoice::kDense ||
+               (settings.solver == SolverChoice::kAutomatic && n <= settings.dense_limit) ||
                !fits_iteration;
-  if (settings.solver == SolverChoice::arnoldi && !fits_iteration) return EigenStatus::too_small;
+  if (settings.solver == SolverChoice::kArnoldi && !fits_iteration) return EigenStatus::kTooSmall;
 
   // Matrices that overflowed (an element 1e300 m long) have no finite modes.
   for (const RealBand* matrix : {&problem.mass, &problem.damping, &problem.stiffness}) {
     for (const double v : matrix->a) {
-      if (!std::isfinite(v)) return EigenStatus::not_finite;
+      if (!std::isfinite(v)) return EigenStatus::kNotFinite;
     }
   }
   EigenResult eigen;
   EigenStatus status =
       dense ? solve_dense(problem, eigen) : solve_shift_invert(problem, iteration, eigen, workspace);
   if (workspace != nullptr) {
-    workspace->start_from(!dense && status == EigenStatus::ok ? eigen.pairs : std::vector<Eigenpair>{});
+    workspace->start_from(!dense && status == EigenStatus::kOk ? eigen.pairs : std::vector<Eigenpair>{});
   }
-  if (status != EigenStatus::ok && !dense && settings.solver == SolverChoice::automatic &&
+  if (status != EigenStatus::kOk && !dense && settings.solver == SolverChoice::kAutomatic &&
       n <= settings.dense_fallback) {
     dense = true;
     status = solve_dense(problem, eigen);
   }
-  if (status != EigenStatus::ok) return status;
+  if (status != EigenStatus::kOk) return status;
   status = report_modes(problem, shaft_nodes, settings, eigen, dense, result);
-  if (status == EigenStatus::ok && !dense && iterated != nullptr) *iterated = std::move(eigen.pairs);
+  if (status == EigenStatus::kOk && !dense && iterated != nullptr) *iterated = std::move(eigen.pairs);
   return status;
 }
 
@@ -69,7 +69,7 @@ EigenStatus report_modes(const QuadraticProblem& problem, const std::vector<Node
                          const ModalSettings& settings, const EigenResult& eigen, bool dense, ModalResult& result) {
   result = ModalResult{};
   for (const Eigenpair& pair : eigen.pairs) {
-    if (std::isnan(pair.lambda.real()) || std::isnan(pair.lambda.imag())) return EigenStatus::not_finite;
+    if (std::isnan(pair.lambda.real()) || std::isnan(pair.lambda.imag())) return EigenStatus::kNotFinite;
   }
   ModeSelection selection;
   selection.count = settings.count;
@@ -79,13 +79,13 @@ EigenStatus report_modes(const QuadraticProblem& problem, const std::vector<Node
   for (const Mode& m : result.modes) {
     if (!finite(m)) {
       result.modes.clear();
-      return EigenStatus::not_finite;
+      return EigenStatus::kNotFinite;
     }
   }
   result.infinite = eigen.infinite;
   result.dense = dense;
   result.operations = eigen.operations;
-  return EigenStatus::ok;
+  return EigenStatus::kOk;
 }
 
 }  // namespace kormal::modal

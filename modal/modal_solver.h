@@ -10,10 +10,10 @@
 
 namespace kormal::modal {
 
-enum class SolverChoice { automatic, dense, arnoldi };
+enum class SolverChoice { kAutomatic, kDense, kArnoldi };
 
 struct ModalSettings {
-  SolverChoice solver = SolverChoice::automatic;
+  SolverChoice solver = SolverChoice::kAutomatic;
   int count = 10;              // modes reported at most
   double max_frequency = 0.0;  // [rad/s]; 0 for no limit
   // Largest model solved densely under `automatic`. Shift-invert Arnoldi is

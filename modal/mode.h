@@ -9,7 +9,7 @@
 
 namespace kormal::modal {
 
-enum class ModeKind { forward, backward, mixed, rigid_body, overdamped };
+enum class ModeKind { kForward, kBackward, kMixed, kRigidBody, kOverdamped };
 
 // "forward", "backward", "mixed", "rigid-body", "overdamped".
 const char* kind_text(ModeKind kind);
@@ -19,7 +19,7 @@ struct Mode {
   double frequency = 0.0;      // damped natural frequency Im lambda [rad/s]
   double damping_ratio = 0.0;  // -Re lambda / |lambda|
   double log_dec = 0.0;        // -2 pi Re lambda / Im lambda (infinite when overdamped)
-  ModeKind kind = ModeKind::mixed;
+  ModeKind kind = ModeKind::kMixed;
   std::vector<cplx> shape;     // largest shaft translation 1
 };
 

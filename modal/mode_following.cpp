@@ -216,12 +216,12 @@ FollowOutcome follow_modes(const QuadraticProblem& problem, const std::vector<Ei
                            const FollowSettings& settings, FollowWorkspace& ws, EigenResult& result) {
   result = EigenResult{};
   const int n = problem.size();
-  if (previous.empty() || n == 0) return FollowOutcome::unusable;
+  if (previous.empty() || n == 0) return FollowOutcome::kUnusable;
   for (const Eigenpair& e : previous) {
-    if (static_cast<int>(e.shape.size()) != n) return FollowOutcome::unusable;
+    if (static_cast<int>(e.shape.size()) != n) return FollowOutcome::kUnusable;
   }
   double sigma = 0.0;
-  if (!factor_at_shift(problem, ws.lu, sigma)) return FollowOutcome::no_shift;
+  if (!factor_at_shift(problem, ws.lu, sigma)) return FollowOutcome::kNoShift;
   int solves = 0;
 
   // The previous eigenvectors: both real directions of each complex one.
@@ -253,7 +253,7 @@ FollowOutcome follow_modes(const QuadraticProblem& problem, const std::vector<Ei
     const Matrix mp = space.mass(), dp = space.damping(), kp = space.stiffness();
     const Matrix pp = sigma * sigma * mp + sigma * dp + kp;
     const Eigen::PartialPivLU<Matrix> lu(pp);
-    if (!(lu.rcond() > 1e-14)) return FollowOutcome::unusable;
+    if (!(lu.rcond() > 1e-14)) return FollowOutcome::kUnusable;
     Matrix cm(2 * p, 2 * p);
     cm.topLeftCorner(p, p) = -lu.solve(dp + sigma * mp);
     cm.topRightCorner(p, p) = -lu.solve(mp);
@@ -261,7 +261,7 @@ FollowOutcome follow_modes(const QuadraticProblem& problem, const std::vector<Ei
     cm.bottomLeftCorner(p, p).diagonal().array() += 1.0;
     cm.bottomRightCorner(p, p) = sigma * cm.topRightCorner(p, p);
     const Eigen::EigenSolver<Matrix> es(cm);
-    if (es.info() != Eigen::Success) return FollowOutcome::unusable;
+    if (es.info() != Eigen::Success) return FollowOutcome::kUnusable;
 
     // The wanted values nearest the shift (largest |nu|), one of each
     // conjugate pair: Im lambda >= 0 is Im nu <= 0.
@@ -279,7 +279,7 @@ FollowOutcome follow_modes(const QuadraticProblem& problem, const std::vector<Ei
       chosen.push_back(r);
       counted += r.nu.imag() != 0.0 ? 2 : 1;
     }
-    if (counted < settings.wanted) return FollowOutcome::unusable;
+    if (counted < settings.wanted) return FollowOutcome::kUnusable;
 
     // Ritz vectors u = V y, their residuals P(theta) u and the corrections
     // P(sigma)^-1 P(theta) u.
@@ -350,7 +350,7 @@ FollowOutcome follow_modes(const QuadraticProblem& problem, const std::vector<Ei
         const double whole = y.col(2 * j).squaredNorm() + y.col(2 * j + 1).squaredNorm();
         const double inside =
             y.col(2 * j).head(followed).squaredNorm() + y.col(2 * j + 1).head(followed).squaredNorm();
-        if (!(inside >= 0.5 * whole)) return FollowOutcome::newcomer;
+        if (!(inside >= 0.5 * whole)) return FollowOutcome::kNewcomer;
         rank += chosen[static_cast<std::size_t>(j)].nu.imag() != 0.0 ? 2 : 1;
       }
       for (int j = 0; j < s; ++j) {
@@ -367,12 +367,12 @@ FollowOutcome follow_modes(const QuadraticProblem& problem, const std::vector<Ei
       }
       result.infinite = infinite_eigenvalue_count(problem);
       result.operations = solves;
-      return FollowOutcome::converged;
+      return FollowOutcome::kConverged;
     }
     if (round + 1 == settings.rounds) break;
     if (space.append(f.data(), unconverged) == 0) break;
   }
-  return FollowOutcome::not_converged;
+  return FollowOutcome::kNotConverged;
 }
 
 

@@ -32,11 +32,11 @@ struct FollowSettings {
 };
 
 enum class FollowOutcome {
-  converged,
-  not_converged,  // a wanted value's residual above the tolerance after the last round
-  newcomer,       // a value from outside the previous set among the reported ones
-  no_shift,       // P(sigma) singular at every shift tried
-  unusable,       // no previous pairs of this problem's size, or a singular projection
+  kConverged,
+  kNotConverged,  // a wanted value's residual above the tolerance after the last round
+  kNewcomer,      // a value from outside the previous set among the reported ones
+  kNoShift,       // P(sigma) singular at every shift tried
+  kUnusable,      // no previous pairs of this problem's size, or a singular projection
 };
 
 // Doubles kept from one use to the next, handed out unfilled.

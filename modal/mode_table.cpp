@@ -43,13 +43,13 @@ Mode classified(const Eigenpair& e, const std::vector<NodeDofs>& nodes, double r
   const double im = e.lambda.imag();
   const double mod = std::abs(e.lambda);
   if (mod <= rigid) {
-    m.kind = ModeKind::rigid_body;
+    m.kind = ModeKind::kRigidBody;
     return m;
   }
   m.damping_ratio = -re / mod;
   constexpr double kReal = 1e-10;
   if (im <= kReal * mod) {
-    m.kind = ModeKind::overdamped;
+    m.kind = ModeKind::kOverdamped;
     m.log_dec = re < 0.0 ? std::numeric_limits<double>::infinity()
                          : -std::numeric_limits<double>::infinity();
     return m;
@@ -104,15 +104,15 @@ std::vector<Mode> mode_table(const EigenResult& result, const std::vector<NodeDo
 
 const char* kind_text(ModeKind kind) {
   switch (kind) {
-    case ModeKind::forward:
+    case ModeKind::kForward:
       return "forward";
-    case ModeKind::backward:
+    case ModeKind::kBackward:
       return "backward";
-    case ModeKind::mixed:
+    case ModeKind::kMixed:
       return "mixed";
-    case ModeKind::rigid_body:
+    case ModeKind::kRigidBody:
       return "rigid-body";
-    case ModeKind::overdamped:
+    case ModeKind::kOverdamped:
       return "overdamped";
   }
   return "mixed";

@@ -58,10 +58,10 @@ std::vector<std::vector<int>> track_modes(const std::vector<SpeedModes>& scan) {
   std::vector<std::vector<int>> branch(scan.size());
   int next = 0;
   for (std::size_t s = 0; s < scan.size(); ++s) {
-    if (scan[s].status != EigenStatus::ok) continue;
+    if (scan[s].status != EigenStatus::kOk) continue;
     const std::vector<Mode>& modes = scan[s].result.modes;
     branch[s].assign(modes.size(), -1);
-    if (s > 0 && scan[s - 1].status == EigenStatus::ok) {
+    if (s > 0 && scan[s - 1].status == EigenStatus::kOk) {
       const std::vector<int> source = match_modes(scan[s - 1].result.modes, modes);
       for (std::size_t j = 0; j < modes.size(); ++j) {
         if (source[j] >= 0) branch[s][j] = branch[s - 1][static_cast<std::size_t>(source[j])];

@@ -35,13 +35,13 @@ struct EigenResult {
 };
 
 enum class EigenStatus {
-  ok,
-  singular_pencil,     // det(lambda^2 M + lambda D + K) vanishes for every lambda
-  singular_shift,      // no usable shift: P(sigma) singular for every shift tried
-  no_convergence,      // the iteration did not converge
-  too_small,           // too few degrees of freedom for the iterative solver
-  lapack_failure,      // a LAPACK routine reported an error
-  not_finite,          // an eigenvalue or a mode shape came out infinite or NaN
+  kOk,
+  kSingularPencil,     // det(lambda^2 M + lambda D + K) vanishes for every lambda
+  kSingularShift,      // no usable shift: P(sigma) singular for every shift tried
+  kNoConvergence,      // the iteration did not converge
+  kTooSmall,           // too few degrees of freedom for the iterative solver
+  kLapackFailure,      // a LAPACK routine reported an error
+  kNotFinite,          // an eigenvalue or a mode shape came out infinite or NaN
 };
 
 const char* status_text(EigenStatus status);

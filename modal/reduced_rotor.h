@@ -37,7 +37,7 @@ struct ReducedRotor {
 // The shaft and disk matrices come from the element model chosen, as in the
 // forced response.
 ReducedRotor reduce_rotor(const RotorModel& model, const PreparedTables& tables,
-                          ElementModel element_model = ElementModel::legacy);
+                          ElementModel element_model = ElementModel::kLegacy);
 
 // The same with the coefficient tables of oil films, foundations and seals:
 // at every speed of a problem the supports take the tables' values there (the

@@ -354,17 +354,17 @@ EigenStatus second_order_arnoldi(const QuadraticProblem& problem, const ShiftedB
   Index max_basis = settings.max_basis > 0 ? settings.max_basis : 4 * settings.count + 20;
   max_basis = std::min(max_basis, n2);
   max_basis -= max_basis % kBlock;
-  if (settings.count < 1 || max_basis < settings.count + kBlock) return EigenStatus::too_small;
+  if (settings.count < 1 || max_basis < settings.count + kBlock) return EigenStatus::kTooSmall;
   Iteration it(problem, lu, sigma, max_basis, storage);
   it.begin(start);
-  EigenStatus status = EigenStatus::no_convergence;
+  EigenStatus status = EigenStatus::kNoConvergence;
   for (;;) {
     const bool room = it.step();
     const bool last = !room || it.full();
     // Tested as the basis grows; the shapes only once converged.
     if (it.converged(settings.count, settings.tolerance, nullptr)) {
       it.converged(settings.count, settings.tolerance, &result.pairs);
-      status = EigenStatus::ok;
+      status = EigenStatus::kOk;
       break;
     }
     if (last) break;

@@ -149,15 +149,15 @@ EigenStatus iterate_arpack(const QuadraticProblem& problem, const ShiftInvertSet
   result.operations += iparam[8];
   // info 1 (the iterations' limit reached) still leaves the converged values
   // usable: enough of them are a result.
-  if ((info == 1 && iparam[4] < nev) || info == 3) return EigenStatus::no_convergence;
-  if (info != 0 && info != 1) return EigenStatus::lapack_failure;
+  if ((info == 1 && iparam[4] < nev) || info == 3) return EigenStatus::kNoConvergence;
+  if (info != 0 && info != 1) return EigenStatus::kLapackFailure;
   // The Ritz vectors overwrite the basis (its first nev + 1 columns).
   int ierr = 0;
   arpack.dneupd(1, "A", s.select.data(), s.dr.data(), s.di.data(), v, n2, 0.0, 0.0, s.workev.data(), "I", n2, "LM",
                 nev, settings.tolerance, resid, ncv, v, n2, iparam, ipntr, workd, s.workl.data(), lworkl, &ierr);
-  if (ierr != 0) return EigenStatus::no_convergence;
+  if (ierr != 0) return EigenStatus::kNoConvergence;
   const int nconv = iparam[4];
-  if (nconv < nev) return EigenStatus::no_convergence;
+  if (nconv < nev) return EigenStatus::kNoConvergence;
   // lambda = sigma + 1 / nu; the vector of nu = a + ib (b > 0) is z_j + i z_j+1,
   // and the conjugate nu - 2ib gives the lambda with Im >= 0.
   for (int j = 0; j < nconv; ++j) {
@@ -178,7 +178,7 @@ EigenStatus iterate_arpack(const QuadraticProblem& problem, const ShiftInvertSet
     }
     result.pairs.push_back(std::move(e));
   }
-  return EigenStatus::ok;
+  return EigenStatus::kOk;
 }
 
 // The two-level iteration first; ARPACK's restarted one, from the same
@@ -197,14 +197,14 @@ EigenStatus iterate(const QuadraticProblem& problem, const ShiftInvertSettings& 
   double* resid = s.resid.get(un2);
   if (s.start_size != n) fixed_start(resid, un2);
   s.start_size = 0;
-  const bool rigid = s.sigma != 0.0 && settings.method == IterationMethod::automatic;
-  if (settings.method != IterationMethod::arpack && !rigid) {
+  const bool rigid = s.sigma != 0.0 && settings.method == IterationMethod::kAutomatic;
+  if (settings.method != IterationMethod::kArpack && !rigid) {
     SecondOrderSettings second;
     second.count = settings.count;
     second.tolerance = settings.tolerance;
     second.max_basis = settings.max_basis;
     const EigenStatus status = second_order_arnoldi(problem, s.lu, s.sigma, resid, second, s.second_order, result);
-    if (status == EigenStatus::ok || settings.method == IterationMethod::second_order) return status;
+    if (status == EigenStatus::kOk || settings.method == IterationMethod::kSecondOrder) return status;
     result.pairs.clear();
   }
   return iterate_arpack(problem, settings, result, s, resid);
@@ -227,17 +227,17 @@ EigenStatus solve_shift_invert(const QuadraticProblem& problem, const ShiftInver
                                EigenResult& result, ShiftInvertWorkspace* workspace) {
   result = EigenResult{};
   const int n2 = 2 * problem.size();
-  if (settings.count < 1 || settings.count + 2 > n2) return EigenStatus::too_small;
+  if (settings.count < 1 || settings.count + 2 > n2) return EigenStatus::kTooSmall;
   ShiftInvertWorkspace own;
   ShiftInvertWorkspace::State& s = workspace != nullptr ? workspace->state() : own.state();
-  if (!choose_shift(problem, s)) return EigenStatus::singular_shift;
+  if (!choose_shift(problem, s)) return EigenStatus::kSingularShift;
   const EigenStatus status = iterate(problem, settings, result, s);
-  if (status != EigenStatus::ok) {
+  if (status != EigenStatus::kOk) {
     result.pairs.clear();
     return status;
   }
   result.infinite = infinite_eigenvalue_count(problem);
-  return EigenStatus::ok;
+  return EigenStatus::kOk;
 }
 
 }  // namespace kormal::modal

@@ -16,13 +16,13 @@ namespace kormal::modal {
 
 // The two-level iteration with ARPACK where it does not converge, or either
 // alone.
-enum class IterationMethod { automatic, second_order, arpack };
+enum class IterationMethod { kAutomatic, kSecondOrder, kArpack };
 
 struct ShiftInvertSettings {
   int count = 20;          // eigenvalues wanted, conjugates counted separately
   double tolerance = 1e-8;
   int max_iterations = 1000;  // ARPACK's restarts
-  IterationMethod method = IterationMethod::automatic;
+  IterationMethod method = IterationMethod::kAutomatic;
   int max_basis = 0;       // the two-level iteration's largest basis; 0 for its default
 };
 

@@ -18,15 +18,15 @@ SpeedModes modes_next(const ReducedRotor& rotor, double omega, const ModalSettin
   SpeedModes s;
   s.omega = omega;
   const QuadraticProblem p = problem_at(rotor, omega);
-  if (!chain.previous.empty() && settings.solver != SolverChoice::dense) {
+  if (!chain.previous.empty() && settings.solver != SolverChoice::kDense) {
     FollowSettings follow;
     follow.wanted = iteration_count(settings);
     follow.reported = 2 * settings.count;
     EigenResult eigen;
     const FollowOutcome outcome = follow_modes(p, chain.previous, follow, chain.following, eigen);
-    if (outcome == FollowOutcome::converged) {
+    if (outcome == FollowOutcome::kConverged) {
       s.status = report_modes(p, rotor.shaft_dofs, settings, eigen, false, s.result);
-      if (s.status == EigenStatus::ok) {
+      if (s.status == EigenStatus::kOk) {
         s.result.followed = true;
         chain.previous = std::move(eigen.pairs);
         return s;
@@ -34,7 +34,7 @@ SpeedModes modes_next(const ReducedRotor& rotor, double omega, const ModalSettin
     }
     // A value from outside the previous speed's set means their eigenvectors
     // may lack this speed's: the iteration then starts afresh.
-    chain.iteration.start_from(outcome == FollowOutcome::newcomer ? std::vector<Eigenpair>{} : chain.previous);
+    chain.iteration.start_from(outcome == FollowOutcome::kNewcomer ? std::vector<Eigenpair>{} : chain.previous);
   }
   s.status = solve_modes(p, rotor.shaft_dofs, settings, s.result, &chain.iteration, &chain.previous);
   return s;

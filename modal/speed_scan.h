@@ -20,7 +20,7 @@ namespace kormal::modal {
 struct SpeedModes {
   double rpm = 0.0;
   double omega = 0.0;  // [rad/s]
-  EigenStatus status = EigenStatus::ok;
+  EigenStatus status = EigenStatus::kOk;
   ModalResult result;
 };
 

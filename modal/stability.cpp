@@ -12,10 +12,10 @@ std::optional<double> forward_log_dec(const ReducedRotor& rotor, int node, doubl
   ReducedRotor r = rotor;
   add_cross_coupling(r, node, q);
   const SpeedModes s = modes_at(r, omega, settings);
-  if (s.status != EigenStatus::ok) return std::nullopt;
+  if (s.status != EigenStatus::kOk) return std::nullopt;
   std::optional<double> least;
   for (const Mode& m : s.result.modes) {
-    if (m.kind == ModeKind::forward && (!least || m.log_dec < *least)) least = m.log_dec;
+    if (m.kind == ModeKind::kForward && (!least || m.log_dec < *least)) least = m.log_dec;
   }
   return least;
 }

@@ -4,20 +4,20 @@ namespace kormal::modal {
 
 const char* status_text(EigenStatus status) {
   switch (status) {
-    case EigenStatus::ok:
+    case EigenStatus::kOk:
       return "solved";
-    case EigenStatus::singular_pencil:
+    case EigenStatus::kSingularPencil:
       return "the free vibration problem is singular for every eigenvalue (a degree of freedom "
              "without mass, damping and stiffness)";
-    case EigenStatus::singular_shift:
+    case EigenStatus::kSingularShift:
       return "the dynamic stiffness at the shift is singular for every shift tried";
-    case EigenStatus::no_convergence:
+    case EigenStatus::kNoConvergence:
       return "the Arnoldi iteration did not converge";
-    case EigenStatus::too_small:
+    case EigenStatus::kTooSmall:
       return "too few degrees of freedom for the Arnoldi iteration";
-    case EigenStatus::lapack_failure:
+    case EigenStatus::kLapackFailure:
       return "the dense generalised eigenvalue routine failed";
-    case EigenStatus::not_finite:
+    case EigenStatus::kNotFinite:
       return "an eigenvalue or a mode shape is not finite (the model's values exceed what double "
              "precision can hold: check the lengths, diameters and coefficients)";
   }

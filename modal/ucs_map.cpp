@@ -24,7 +24,7 @@ std::optional<Mode> elastic_mode(const SpeedModes& s, int j) {
 std::vector<double> critical_omegas(const ReducedRotor& rotor, int count, const ModalSettings& settings) {
   std::vector<double> out;
   const SpeedModes still = modes_at(rotor, 0.0, settings);
-  if (still.status != EigenStatus::ok) return out;
+  if (still.status != EigenStatus::kOk) return out;
   constexpr int kDoublings = 30;
   for (int j = 0; j < count; ++j) {
     const std::optional<Mode> m0 = elastic_mode(still, j);
@@ -35,7 +35,7 @@ std::vector<double> critical_omegas(const ReducedRotor& rotor, int count, const 
     bool bracketed = false;
     for (int d = 0; d < kDoublings && !bracketed; ++d) {
       const SpeedModes s = modes_at(rotor, hi, settings);
-      const std::optional<Mode> m = s.status == EigenStatus::ok ? track(s) : std::nullopt;
+      const std::optional<Mode> m = s.status == EigenStatus::kOk ? track(s) : std::nullopt;
       if (!m) break;
       if (m->frequency <= hi) {
         bracketed = true;

@@ -25,7 +25,7 @@ RotorModel undamped_with_bearing_stiffness(const RotorModel& model, double k);
 // For each stiffness, the first `count` roots of omega_d(Omega) = Omega.
 std::vector<UcsPoint> ucs_map(const RotorModel& model, const std::vector<double>& stiffness, int count,
                               const ModalSettings& settings, int jobs,
-                              ElementModel element_model = ElementModel::legacy);
+                              ElementModel element_model = ElementModel::kLegacy);
 
 // The stiffness values kmin..kmax spaced evenly on a logarithmic scale.
 std::vector<double> log_spaced(double kmin, double kmax, int points);

@@ -27,7 +27,7 @@ std::vector<std::vector<ModeKind>> ucs_whirls(const RotorModel& model, const std
     const ReducedRotor rotor = reduce_rotor(undamped_with_bearing_stiffness(model, p.stiffness), tables, element_model);
     const bool direct = is_undamped_gyroscopic(rotor);
     for (const double omega : p.critical_omega) {
-      ModeKind kind = ModeKind::mixed;
+      ModeKind kind = ModeKind::kMixed;
       if (direct) {
         const std::vector<cplx> shape = undamped_critical_shape(rotor, omega);
         if (!shape.empty()) {
@@ -59,7 +59,7 @@ std::vector<UcsCritical> ucs_criticals(const std::vector<UcsPoint>& map,
     for (std::size_t j = 0; j < map[i].critical_omega.size() && j < whirls[i].size(); ++j) {
       const ModeKind kind = whirls[i][j];
       UcsCritical c{map[i].stiffness, 0, map[i].critical_omega[j], kind};
-      if (kind == ModeKind::backward) {
+      if (kind == ModeKind::kBackward) {
         if (backward && backward_count < per_whirl) {
           c.mode = ++backward_count;
           later.push_back(c);

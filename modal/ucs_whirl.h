@@ -22,7 +22,7 @@ struct UcsCritical {
   double stiffness = 0.0;  // [N/m]
   int mode = 0;
   double omega = 0.0;      // [rad/s]
-  ModeKind whirl = ModeKind::mixed;
+  ModeKind whirl = ModeKind::kMixed;
 };
 
 // The whirl of every critical speed of `map` (one list per point, as its
@@ -30,7 +30,7 @@ struct UcsCritical {
 // damped natural frequency lies nearest the speed.
 std::vector<std::vector<ModeKind>> ucs_whirls(const RotorModel& model, const std::vector<UcsPoint>& map,
                                               const ModalSettings& settings, int jobs,
-                                              ElementModel element_model = ElementModel::legacy);
+                                              ElementModel element_model = ElementModel::kLegacy);
 
 // The first `per_whirl` forward critical speeds of every point (a mode whose
 // orbits mix both senses counts with them), and with `backward` the first

@@ -57,9 +57,9 @@ ModeKind whirl_of(const std::vector<cplx>& shape, const std::vector<NodeDofs>& s
   const bool tilting = largest_orbit(shape, shaft_nodes, false) <=
                        kStill * largest_orbit(shape, shaft_nodes, true);
   const Votes v = orbit_votes(shape, shaft_nodes, tilting);
-  if (v.forward > 0 && v.backward == 0) return ModeKind::forward;
-  if (v.backward > 0 && v.forward == 0) return ModeKind::backward;
-  return ModeKind::mixed;
+  if (v.forward > 0 && v.backward == 0) return ModeKind::kForward;
+  if (v.backward > 0 && v.forward == 0) return ModeKind::kBackward;
+  return ModeKind::kMixed;
 }
 
 }  // namespace kormal::modal

@@ -39,7 +39,7 @@ void RotorModel::allocate(bool prefault) {
     using Table = std::remove_reference_t<decltype(table)>;
     block_bytes = HugePageBlock::next_offset(block_bytes, bytes_of<Table>(rows, cols));
   });
-  table_memory = HugePageBlock(block_bytes, prefault ? HugePageBlock::Prefault::ahead : HugePageBlock::Prefault::none);
+  table_memory = HugePageBlock(block_bytes, prefault ? HugePageBlock::Prefault::kAhead : HugePageBlock::Prefault::kNone);
   char* const base = static_cast<char*>(table_memory.data());
   std::size_t at = 0;
   for_each_table(*this, [base, &at](auto& table, int rows, int cols) {

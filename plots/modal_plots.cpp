@@ -51,8 +51,8 @@ const char* damping_class(double log_dec) {
 
 const char* whirl_class(modal::ModeKind kind) {
   switch (kind) {
-    case modal::ModeKind::forward: return "forward";
-    case modal::ModeKind::backward: return "backward";
+    case modal::ModeKind::kForward: return "forward";
+    case modal::ModeKind::kBackward: return "backward";
     default: return "mixed";
   }
 }
@@ -301,8 +301,8 @@ std::string ucs_svg(const std::string& title, const std::vector<modal::UcsCritic
     k_lo = std::min(k_lo, c.stiffness);
     k_hi = std::max(k_hi, c.stiffness);
     if (stiffness.empty() || stiffness.back() != c.stiffness) stiffness.push_back(c.stiffness);
-    (c.whirl == modal::ModeKind::backward ? backward_modes : forward_modes) =
-        std::max(c.whirl == modal::ModeKind::backward ? backward_modes : forward_modes, c.mode);
+    (c.whirl == modal::ModeKind::kBackward ? backward_modes : forward_modes) =
+        std::max(c.whirl == modal::ModeKind::kBackward ? backward_modes : forward_modes, c.mode);
     if (c.omega > 0.0) {
       r_lo = std::min(r_lo, rpm_of(c.omega));
       r_hi = std::max(r_hi, rpm_of(c.omega));
@@ -339,7 +339,7 @@ std::string ucs_svg(const std::string& title, const std::vector<modal::UcsCritic
       std::vector<Point2> curve, logs;
       for (const double k : stiffness) {
         const auto c = std::find_if(map.begin(), map.end(), [&](const modal::UcsCritical& x) {
-          return x.stiffness == k && x.mode == j && (x.whirl == modal::ModeKind::backward) == backward;
+          return x.stiffness == k && x.mode == j && (x.whirl == modal::ModeKind::kBackward) == backward;
         });
         if (c != map.end() && c->omega > 0.0) {
           curve.push_back(f.map(std::log10(k), std::log10(rpm_of(c->omega))));

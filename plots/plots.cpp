@@ -245,7 +245,7 @@ std::string shape_svg(const std::string& title, const std::vector<ShaftStation>&
 }
 
 bool logarithmic_amplitudes(const std::vector<sweep::SummaryPeak>& peaks, AmplitudeScale scale) {
-  if (scale != AmplitudeScale::automatic) return scale == AmplitudeScale::logarithmic;
+  if (scale != AmplitudeScale::kAutomatic) return scale == AmplitudeScale::kLogarithmic;
   double lo = std::numeric_limits<double>::infinity(), hi = 0.0;
   for (const sweep::SummaryPeak& p : peaks) {
     if (!(p.amplitude > 0.0) || !std::isfinite(p.amplitude)) continue;

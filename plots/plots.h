@@ -49,13 +49,13 @@ std::string shape_svg(const std::string& title, const std::vector<ShaftStation>&
 // The amplitude axis of a Bode plot: linear, logarithmic, or chosen so that
 // every peak stands clear of the axis (logarithmic when the peaks' heights
 // span more than a decade).
-enum class AmplitudeScale { automatic, linear, logarithmic };
+enum class AmplitudeScale { kAutomatic, kLinear, kLogarithmic };
 
 struct SweepMarks {
   double operating_rpm = 0;                          // the case's own speed
   std::optional<assessment::OperatingRange> range;   // the range the sweep was judged by
   std::vector<sweep::SummaryPeak> peaks;                    // the refined peaks of this place
-  AmplitudeScale scale = AmplitudeScale::automatic;
+  AmplitudeScale scale = AmplitudeScale::kAutomatic;
 };
 
 // Whether a Bode plot of these peaks draws its amplitudes on a logarithmic axis.

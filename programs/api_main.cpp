@@ -67,7 +67,7 @@ int run(const Options& options) {
   for (const api::BearingSet& s : data.bearing_sets) {
     for (const std::string& f : s.files) paths.push_back("dan/" + f);
   }
-  const bool textbook = options.settings.element_model == ElementModel::textbook;
+  const bool textbook = options.settings.element_model == ElementModel::kTextbook;
   const api::ReviewInputs inputs{job_name_shown(name), kormal::sweep::fingerprint_of_files(paths, textbook ? "textbook" : ""),
                                  textbook ? std::string() : kormal::programs::legacy_model_note(model)};
 
@@ -111,12 +111,12 @@ int main(int argc, char** argv) {
   Options options;
   options.settings.jobs = kormal::sweep::default_sweep_jobs();
   const programs::Option table[] = {
-      {"model", programs::OptionValue::required,
+      {"model", programs::OptionValue::kRequired,
        [&options](const char* value) { options.settings.element_model = programs::element_model_option(value); }},
-      {"no-scc-cap", programs::OptionValue::none, [&options](const char*) { options.settings.scale_cap = false; }},
-      {"jobs", programs::OptionValue::required,
+      {"no-scc-cap", programs::OptionValue::kNone, [&options](const char*) { options.settings.scale_cap = false; }},
+      {"jobs", programs::OptionValue::kRequired,
        [&options](const char* value) { options.settings.jobs = programs::jobs_option(value); }},
-      {"pdf", programs::OptionValue::none, [&options](const char*) { options.pdf = true; }},
+      {"pdf", programs::OptionValue::kNone, [&options](const char*) { options.pdf = true; }},
   };
   if (const auto status = programs::read_command_line(kProgram, kUsage, table, argc, argv)) return *status;
   return kormal::sweep::with_tool_exit_status(kProgram, [&options] { return run(options); });

@@ -109,13 +109,13 @@ struct Options {
   BearingGeometry geometry;
   std::string load_text, rpm_text, csv, table;
   int bearing = 0;
-  ElementModel element_model = ElementModel::legacy;  // of the static analysis for --load static
+  ElementModel element_model = ElementModel::kLegacy;  // of the static analysis for --load static
   bool rigid_supports = false;
   bool have[5] = {};  // diameter, length, clearance, viscosity, load
 };
 
 std::string kind_name(BearingKind k) {
-  return k == BearingKind::plain ? "plain" : (k == BearingKind::grooved ? "grooved" : "tilting-pad");
+  return k == BearingKind::kPlain ? "plain" : (k == BearingKind::kGrooved ? "grooved" : "tilting-pad");
 }
 
 std::string row_text(const OperatingPoint& p) {
@@ -157,10 +157,10 @@ double static_load(const Options& o) {
   settings.rigid_supports = o.rigid_supports;
   statics::StaticResult result;
   const statics::StaticStatus status = statics::static_analysis(model, settings, result);
-  if (status != statics::StaticStatus::ok) {
+  if (status != statics::StaticStatus::kOk) {
     const std::string text = concat({"--load static: the static analysis of case ", job_name_shown(name),
                                      " failed: ", result.problem});
-    if (status == statics::StaticStatus::bad_model) throw InputError(text);
+    if (status == statics::StaticStatus::kBadModel) throw InputError(text);
     throw SolverFailure(text);
   }
   const double load = result.loads[static_cast<std::size_t>(o.bearing - 1)].load;
@@ -193,14 +193,14 @@ int run(const Options& o) {
   for (double r : rpm) {
     const BearingResult res = b.solve(load, r);
     switch (res.status) {
-      case BearingStatus::ok:
+      case BearingStatus::kOk:
         points.push_back(res.point);
         break;
-      case BearingStatus::bad_input:
+      case BearingStatus::kBadInput:
         throw InputError(res.message);
-      case BearingStatus::beyond_capacity:
+      case BearingStatus::kBeyondCapacity:
         throw InputError(concat({"--load: ", res.message}));
-      case BearingStatus::no_convergence:
+      case BearingStatus::kNoConvergence:
         throw SolverFailure(res.message);
     }
   }
@@ -242,57 +242,57 @@ int main(int argc, char** argv) {
   Options o;
   const std::string_view kind = argv[1];
   if (kind == "plain") {
-    o.geometry.kind = BearingKind::plain;
+    o.geometry.kind = BearingKind::kPlain;
   } else if (kind == "grooved") {
-    o.geometry.kind = BearingKind::grooved;
+    o.geometry.kind = BearingKind::kGrooved;
   } else if (kind == "tilting-pad") {
-    o.geometry.kind = BearingKind::tilting_pad;
+    o.geometry.kind = BearingKind::kTiltingPad;
   } else {
     return usage_error(concat({"expected the kind plain, grooved or tilting-pad, got '", kind, "'"}));
   }
   BearingGeometry& g = o.geometry;
   using programs::OptionValue;
   const programs::Option table[] = {
-      {"diameter", OptionValue::required,
+      {"diameter", OptionValue::kRequired,
        [&](const char* a) {
          g.diameter = positive("diameter", a, "the journal diameter in m, positive");
          o.have[0] = true;
        }},
-      {"length", OptionValue::required,
+      {"length", OptionValue::kRequired,
        [&](const char* a) {
          g.length = positive("length", a, "the bearing length in m, positive");
          o.have[1] = true;
        }},
-      {"clearance", OptionValue::required,
+      {"clearance", OptionValue::kRequired,
        [&](const char* a) {
          g.clearance = positive("clearance", a, "the radial clearance in m, positive");
          o.have[2] = true;
        }},
-      {"viscosity", OptionValue::required,
+      {"viscosity", OptionValue::kRequired,
        [&](const char* a) {
          g.viscosity = positive("viscosity", a, "the dynamic viscosity in Pa s, positive");
          o.have[3] = true;
        }},
-      {"load", OptionValue::required,
+      {"load", OptionValue::kRequired,
        [&](const char* a) {
          o.load_text = a;
          o.have[4] = true;
        }},
-      {"rpm", OptionValue::required, [&](const char* a) { o.rpm_text = a; }},
-      {"model", OptionValue::required, [&](const char* a) { o.element_model = programs::element_model_option(a); }},
-      {"rigid-supports", OptionValue::none, [&](const char*) { o.rigid_supports = true; }},
-      {"csv", OptionValue::required, [&](const char* a) { o.csv = a; }},
-      {"table", OptionValue::required, [&](const char* a) { o.table = a; }},
-      {"bearing", OptionValue::required,
+      {"rpm", OptionValue::kRequired, [&](const char* a) { o.rpm_text = a; }},
+      {"model", OptionValue::kRequired, [&](const char* a) { o.element_model = programs::element_model_option(a); }},
+      {"rigid-supports", OptionValue::kNone, [&](const char*) { o.rigid_supports = true; }},
+      {"csv", OptionValue::kRequired, [&](const char* a) { o.csv = a; }},
+      {"table", OptionValue::kRequired, [&](const char* a) { o.table = a; }},
+      {"bearing", OptionValue::kRequired,
        [&](const char* a) { o.bearing = whole("bearing", a, "a bearing number from 1", 1, 1000000); }},
-      {"grid", OptionValue::required,
+      {"grid", OptionValue::kRequired,
        [&](const char* a) {
          const auto parts = split(a);
          if (parts.size() != 2) bad_option("grid", "NT,NZ: cells per 360 degrees and along half the length", a);
          g.grid.cells_per_turn = whole("grid", parts[0], "NT,NZ with NT from 8 to 20000", 8, 20000);
          g.grid.axial_cells = whole("grid", parts[1], "NT,NZ with NZ from 2 to 2000", 2, 2000);
        }},
-      {"groove-arc", OptionValue::required,
+      {"groove-arc", OptionValue::kRequired,
        [&](const char* a) {
          const auto parts = split(a);
          if (parts.size() > 2) bad_option("groove-arc", "A or A,B: the grooves' arcs in degrees", a);
@@ -305,29 +305,29 @@ int main(int argc, char** argv) {
            bad_option("groove-arc", "arcs in degrees, each from 0 to below 180", a);
          }
        }},
-      {"pads", OptionValue::required,
+      {"pads", OptionValue::kRequired,
        [&](const char* a) { g.tilting.pads = whole("pads", a, "a number of pads from 2 to 16", 2, 16); }},
-      {"pad-arc", OptionValue::required,
+      {"pad-arc", OptionValue::kRequired,
        [&](const char* a) { g.tilting.pad_arc_deg = positive("pad-arc", a, "the pad arc in degrees, positive"); }},
-      {"pivot-offset", OptionValue::required,
+      {"pivot-offset", OptionValue::kRequired,
        [&](const char* a) {
          g.tilting.pivot_offset = number("pivot-offset", a, "the pivot offset, a fraction of the arc between 0 and 1");
          if (!(g.tilting.pivot_offset > 0 && g.tilting.pivot_offset < 1)) {
            bad_option("pivot-offset", "a fraction of the arc between 0 and 1", a);
          }
        }},
-      {"preload", OptionValue::required,
+      {"preload", OptionValue::kRequired,
        [&](const char* a) {
          g.tilting.preload = number("preload", a, "the preload, from 0 to below 1");
          if (g.tilting.preload < 0 || !(g.tilting.preload < 1)) bad_option("preload", "a value from 0 to below 1", a);
        }},
-      {"load-on", OptionValue::required,
+      {"load-on", OptionValue::kRequired,
        [&](const char* a) {
          const std::string_view v = a;
          if (v != "pad" && v != "between") bad_option("load-on", "pad or between", v);
          g.tilting.load_on_pad = v == "pad";
        }},
-      {"pivot-stiffness", OptionValue::required,
+      {"pivot-stiffness", OptionValue::kRequired,
        [&](const char* a) {
          g.tilting.pivot_stiffness =
              number("pivot-stiffness", a, "the pivot's radial stiffness in N/m, 0 for rigid");

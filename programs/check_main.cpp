@@ -159,7 +159,7 @@ int main(int argc, char** argv) {
   std::string renumber_dir;
   bool renumbering = false;
   const programs::Option table[] = {
-      {"renumber", programs::OptionValue::required,
+      {"renumber", programs::OptionValue::kRequired,
        [&renumber_dir, &renumbering](const char* value) {
          renumber_dir = value;
          renumbering = true;

@@ -171,10 +171,10 @@ void warn_unstable_modes(const std::vector<modal::SpeedModes>& scan, const std::
   for (const modal::SpeedModes& s : scan) {
     for (std::size_t j = 0; j < s.result.modes.size(); ++j) {
       const modal::Mode& m = s.result.modes[j];
-      if (m.kind == modal::ModeKind::rigid_body || !(m.log_dec < -kLogDecRounding)) continue;
+      if (m.kind == modal::ModeKind::kRigidBody || !(m.log_dec < -kLogDecRounding)) continue;
       if (++found > kListedUnstable) continue;
       const std::string what =
-          m.kind == modal::ModeKind::overdamped
+          m.kind == modal::ModeKind::kOverdamped
               ? concat({"overdamped, growing at ", number_scientific(m.lambda.real(), 3), " 1/s"})
               : concat({number_fixed(m.frequency / (2.0 * kPi), 3), " Hz, ", modal::kind_text(m.kind),
                         ", log decrement ", number_fixed(m.log_dec, 4)});

@@ -53,39 +53,39 @@ ModalOptions parse_modal_options(int argc, char** argv) {
     };
   };
   const programs::Option table[] = {
-      {"rpm", OptionValue::required, [&o](const char* value) { o.speeds = value; }},
-      {"modes", OptionValue::required,
+      {"rpm", OptionValue::kRequired, [&o](const char* value) { o.speeds = value; }},
+      {"modes", OptionValue::kRequired,
        [&o](const char* value) { o.modes = whole_number_option(value, "--modes", 1, 1000); }},
-      {"max-frequency", OptionValue::required,
+      {"max-frequency", OptionValue::kRequired,
        [&o](const char* value) {
          o.max_frequency_hz = number_option(value, "--max-frequency");
          if (!(o.max_frequency_hz > 0.0)) throw sweep::BadArgument("--max-frequency: expected a positive frequency in Hz");
        }},
-      {"ucs", OptionValue::required, [&o](const char* value) { o.ucs = parse_ucs_range(value); }},
-      {"stability", OptionValue::required,
+      {"ucs", OptionValue::kRequired, [&o](const char* value) { o.ucs = parse_ucs_range(value); }},
+      {"stability", OptionValue::kRequired,
        [&o](const char* value) { o.stability_node = whole_number_option(value, "--stability", 1, 1'000'000'000); }},
-      {"model", OptionValue::required,
+      {"model", OptionValue::kRequired,
        [&o](const char* value) { o.element_model = programs::element_model_option(value); }},
-      {"jobs", OptionValue::required,
+      {"jobs", OptionValue::kRequired,
        [&o](const char* value) { o.jobs = whole_number_option(value, "--jobs", 1, 1024); }},
-      {"solver", OptionValue::required,
+      {"solver", OptionValue::kRequired,
        [&o](const char* value) {
          const std::string_view v = value;
          if (v == "auto") {
-           o.solver = modal::SolverChoice::automatic;
+           o.solver = modal::SolverChoice::kAutomatic;
          } else if (v == "dense") {
-           o.solver = modal::SolverChoice::dense;
+           o.solver = modal::SolverChoice::kDense;
          } else if (v == "arnoldi") {
-           o.solver = modal::SolverChoice::arnoldi;
+           o.solver = modal::SolverChoice::kArnoldi;
          } else {
            throw sweep::BadArgument("--solver: expected auto, dense or arnoldi, got '" + std::string(v) + "'");
          }
        }},
-      {"min-rpm", OptionValue::required, speed_limit("--min-rpm", &RangeOptions::min_rpm)},
-      {"mcs", OptionValue::required, speed_limit("--mcs", &RangeOptions::mcs_rpm)},
-      {"trip", OptionValue::required, speed_limit("--trip", &RangeOptions::trip_rpm)},
-      {"cpm", OptionValue::none, [&o](const char*) { o.cpm = true; }},
-      {"backward", OptionValue::none, [&o](const char*) { o.backward = true; }},
+      {"min-rpm", OptionValue::kRequired, speed_limit("--min-rpm", &RangeOptions::min_rpm)},
+      {"mcs", OptionValue::kRequired, speed_limit("--mcs", &RangeOptions::mcs_rpm)},
+      {"trip", OptionValue::kRequired, speed_limit("--trip", &RangeOptions::trip_rpm)},
+      {"cpm", OptionValue::kNone, [&o](const char*) { o.cpm = true; }},
+      {"backward", OptionValue::kNone, [&o](const char*) { o.backward = true; }},
   };
   o.help = !programs::parse_options(table, argc, argv);
   return o;

@@ -27,8 +27,8 @@ struct ModalOptions {
   bool cpm = false;                   // --cpm: frequencies of the Campbell diagram in cycles per minute
   bool backward = false;              // --backward: the critical speed map's backward whirl too
   int jobs = 0;                       // --jobs; 0: one per core
-  modal::SolverChoice solver = modal::SolverChoice::automatic;  // --solver
-  ElementModel element_model = ElementModel::legacy;            // --model
+  modal::SolverChoice solver = modal::SolverChoice::kAutomatic;  // --solver
+  ElementModel element_model = ElementModel::kLegacy;            // --model
   bool help = false;
 };
 

@@ -24,11 +24,11 @@ constexpr int kFirstOption = 256;
 
 int argument_kind(OptionValue value) {
   switch (value) {
-    case OptionValue::none:
+    case OptionValue::kNone:
       return no_argument;
-    case OptionValue::required:
+    case OptionValue::kRequired:
       return required_argument;
-    case OptionValue::optional:
+    case OptionValue::kOptional:
       return optional_argument;
   }
   return no_argument;
@@ -57,7 +57,7 @@ bool parse_options(std::span<const Option> options, int argc, char** argv, int f
     }
     const Option& o = options[static_cast<std::size_t>(c - kFirstOption)];
     const char* value = optarg;
-    if (o.value == OptionValue::optional && value == nullptr && optind < argc && argv[optind][0] != '-' &&
+    if (o.value == OptionValue::kOptional && value == nullptr && optind < argc && argv[optind][0] != '-' &&
         argv[optind][0] != '\0') {
       value = argv[optind++];
     }

@@ -14,9 +14,9 @@
 namespace kormal::programs {
 
 enum class OptionValue {
-  none,      // --NAME
-  required,  // --NAME VALUE or --NAME=VALUE
-  optional,  // --NAME, --NAME=VALUE, or --NAME VALUE when VALUE is a word not beginning with '-'
+  kNone,      // --NAME
+  kRequired,  // --NAME VALUE or --NAME=VALUE
+  kOptional,  // --NAME, --NAME=VALUE, or --NAME VALUE when VALUE is a word not beginning with '-'
 };
 
 struct Option {

@@ -241,12 +241,12 @@ int main(int argc, char** argv) {
   if (!prepare_standard_streams()) return kBadInput;
   bool csv = false;
   assessment::AmplitudeUnits units;
-  AmplitudeScale scale = AmplitudeScale::automatic;
-  ElementModel element_model = ElementModel::legacy;
+  AmplitudeScale scale = AmplitudeScale::kAutomatic;
+  ElementModel element_model = ElementModel::kLegacy;
   bool picture = false;
   const programs::Option table[] = {
-      {"csv", programs::OptionValue::none, [&csv](const char*) { csv = true; }},
-      {"units", programs::OptionValue::required,
+      {"csv", programs::OptionValue::kNone, [&csv](const char*) { csv = true; }},
+      {"units", programs::OptionValue::kRequired,
        [&units](const char* value) {
          try {
            units.unit = parse_units_option(value);
@@ -254,12 +254,12 @@ int main(int argc, char** argv) {
            throw BadArgument(std::string("--units: ") + e.what());
          }
        }},
-      {"pk-pk", programs::OptionValue::none, [&units](const char*) { units.peak_to_peak = true; }},
-      {"log", programs::OptionValue::none, [&scale](const char*) { scale = AmplitudeScale::logarithmic; }},
-      {"linear", programs::OptionValue::none, [&scale](const char*) { scale = AmplitudeScale::linear; }},
+      {"pk-pk", programs::OptionValue::kNone, [&units](const char*) { units.peak_to_peak = true; }},
+      {"log", programs::OptionValue::kNone, [&scale](const char*) { scale = AmplitudeScale::kLogarithmic; }},
+      {"linear", programs::OptionValue::kNone, [&scale](const char*) { scale = AmplitudeScale::kLinear; }},
       // --model alone draws the model; --model NAME or --model=NAME names the
       // element model, the same option as in every program of the family.
-      {"model", programs::OptionValue::optional,
+      {"model", programs::OptionValue::kOptional,
        [&picture, &element_model](const char* value) {
          if (value == nullptr) {
            picture = true;

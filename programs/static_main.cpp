@@ -70,7 +70,7 @@ StaticLinePlot plot_of(const RotorModel& model, const StaticResult& result) {
 }
 
 struct Options {
-  ElementModel element_model = ElementModel::legacy;
+  ElementModel element_model = ElementModel::kLegacy;
   bool rigid_supports = false;
 };
 
@@ -90,8 +90,8 @@ int run(const Options& options) {
   settings.rigid_supports = options.rigid_supports;
   statics::StaticResult result;
   const statics::StaticStatus status = statics::static_analysis(model, settings, result);
-  if (status != statics::StaticStatus::ok) {
-    const bool bad_input = status == statics::StaticStatus::bad_model;
+  if (status != statics::StaticStatus::kOk) {
+    const bool bad_input = status == statics::StaticStatus::kBadModel;
     std::fprintf(stderr, "%s: error: case %s: %s%s\n", kProgram, job_name_shown(name).c_str(), result.problem.c_str(),
                  bad_input && !options.rigid_supports ? " (--rigid-supports holds the journals instead)" : "");
     return bad_input ? static_cast<int>(kBadInput) : static_cast<int>(kSolverFailure);
@@ -118,10 +118,10 @@ int main(int argc, char** argv) {
   Options options;
   bool version = false;
   const programs::Option table[] = {
-      {"model", programs::OptionValue::required,
+      {"model", programs::OptionValue::kRequired,
        [&options](const char* value) { options.element_model = programs::element_model_option(value); }},
-      {"rigid-supports", programs::OptionValue::none, [&options](const char*) { options.rigid_supports = true; }},
-      {"version", programs::OptionValue::none, [&version](const char*) { version = true; }},
+      {"rigid-supports", programs::OptionValue::kNone, [&options](const char*) { options.rigid_supports = true; }},
+      {"version", programs::OptionValue::kNone, [&version](const char*) { version = true; }},
   };
   if (const auto status = programs::read_command_line(kProgram, kUsage, table, argc, argv)) return *status;
   if (version) {

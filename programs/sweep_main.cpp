@@ -67,7 +67,7 @@ struct SweepOptions {
   RangeOptions range;
   assessment::AmplitudeUnits units;
   int jobs = 1;
-  ElementModel element_model = ElementModel::legacy;
+  ElementModel element_model = ElementModel::kLegacy;
   std::string text;  // the options as given, for the log
 };
 
@@ -190,19 +190,19 @@ int main(int argc, char** argv) {
     return [&values, option](const char* value) { values.emplace_back(option, value); };
   };
   const programs::Option table[] = {
-      {"rpm", programs::OptionValue::required,
+      {"rpm", programs::OptionValue::kRequired,
        [&speeds](const char* value) {
          if (!speeds.empty()) throw BadArgument("--rpm is given twice");
          speeds = value;
        }},
-      {"jobs", programs::OptionValue::required,
+      {"jobs", programs::OptionValue::kRequired,
        [&options](const char* value) { options.jobs = programs::jobs_option(value); }},
-      {"min-rpm", programs::OptionValue::required, later("--min-rpm")},
-      {"mcs", programs::OptionValue::required, later("--mcs")},
-      {"trip", programs::OptionValue::required, later("--trip")},
-      {"units", programs::OptionValue::required, later("--units")},
-      {"pk-pk", programs::OptionValue::none, [&options](const char*) { options.units.peak_to_peak = true; }},
-      {"model", programs::OptionValue::required,
+      {"min-rpm", programs::OptionValue::kRequired, later("--min-rpm")},
+      {"mcs", programs::OptionValue::kRequired, later("--mcs")},
+      {"trip", programs::OptionValue::kRequired, later("--trip")},
+      {"units", programs::OptionValue::kRequired, later("--units")},
+      {"pk-pk", programs::OptionValue::kNone, [&options](const char*) { options.units.peak_to_peak = true; }},
+      {"model", programs::OptionValue::kRequired,
        [&options](const char* value) { options.element_model = programs::element_model_option(value); }},
   };
   if (const auto status = programs::read_command_line("kormalw-sweep", kUsage, table, argc, argv)) return *status;
@@ -229,7 +229,7 @@ int main(int argc, char** argv) {
   options.text = " --rpm " + speeds;
   for (const auto& [name, text] : values) options.text += std::string(" ") + name + " " + text;
   if (options.units.peak_to_peak) options.text += " --pk-pk";
-  if (options.element_model != ElementModel::legacy) options.text += " --model textbook";
+  if (options.element_model != ElementModel::kLegacy) options.text += " --model textbook";
   return with_tool_exit_status("kormalw-sweep", [&options] {
     try {
       return run(options);

@@ -17,14 +17,14 @@ void write_stop_message(const Layout& layout, int value, TextFile& console, Text
 }  // namespace
 
 void write_solver_failure(const BandSolveStatus& status, TextFile& console, TextFile& log) {
-  if (status.kind == BandSolveStatus::kOrderNotAboveBandWidth) {
+  if (status.kind == BandSolveStatus::Kind::kOrderNotAboveBandWidth) {
     static const Layout layout("/,5X,' N<=MBAND - PROC. CBAND ',/");
     log.write(layout, {});
     log.close();
-  } else if (status.kind == BandSolveStatus::kZeroPivot) {
+  } else if (status.kind == BandSolveStatus::Kind::kZeroPivot) {
     static const Layout layout("/,5X,' ZERO NA GLOWNEJ PRZEKATNEJ W PROC. CBAND, I=',I8");
     write_stop_message(layout, status.step, console, log);
-  } else if (status.kind == BandSolveStatus::kNotFinite) {
+  } else if (status.kind == BandSolveStatus::Kind::kNotFinite) {
     static const Layout layout("/,5X,' WYNIK NIESKONCZONY LUB NIEOKRESLONY, WEZEL=',I8");
     write_stop_message(layout, status.node, console, log);
   }
@@ -32,13 +32,13 @@ void write_solver_failure(const BandSolveStatus& status, TextFile& console, Text
 
 std::string solver_failure_text(const BandSolveStatus& status) {
   switch (status.kind) {
-    case BandSolveStatus::kOrderNotAboveBandWidth:
+    case BandSolveStatus::Kind::kOrderNotAboveBandWidth:
       return "N<=MBAND - PROC. CBAND";
-    case BandSolveStatus::kZeroPivot:
+    case BandSolveStatus::Kind::kZeroPivot:
       return "ZERO NA GLOWNEJ PRZEKATNEJ W PROC. CBAND, I=" + std::to_string(status.step);
-    case BandSolveStatus::kNotFinite:
+    case BandSolveStatus::Kind::kNotFinite:
       return "WYNIK NIESKONCZONY LUB NIEOKRESLONY, WEZEL=" + std::to_string(status.node);
-    case BandSolveStatus::kSolved:
+    case BandSolveStatus::Kind::kSolved:
       break;
   }
   return "";
@@ -46,7 +46,7 @@ std::string solver_failure_text(const BandSolveStatus& status) {
 
 void write_beam_theory_line(int ityp, TextFile& report, ElementModel element_model) {
   report.write_free({ityp == 1 ? "    BELKA TIMOSHENKI   " : "    BELKA BERNOULIEGO  "});
-  if (element_model != ElementModel::textbook) return;
+  if (element_model != ElementModel::kTextbook) return;
   report.write_free({ityp == 1 ? "    MODEL PODRECZNIKOWY: BELKA TIMOSHENKI NELSONA-MCVAUGHA, ZYROSKOPIA WALU I TARCZ"
                                : "    MODEL PODRECZNIKOWY: BELKA RAYLEIGHA, ZYROSKOPIA WALU I TARCZ"});
 }

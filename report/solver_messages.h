@@ -22,6 +22,6 @@ std::string solver_failure_text(const BandSolveStatus& status);
 // "    BELKA TIMOSHENKI   " for ityp = 1, otherwise "    BELKA BERNOULIEGO  ".
 // The textbook model adds a second line naming the elements that ran.
 void write_beam_theory_line(int ityp, TextFile& report,
-                            ElementModel element_model = ElementModel::legacy);
+                            ElementModel element_model = ElementModel::kLegacy);
 
 }  // namespace kormal

@@ -49,11 +49,11 @@ void shaft_damping(const RotorModel& m, const AssemblyTargets& t, RowWindow w) {
 
 CoefficientTables coefficient_tables(const RotorModel& m, AssemblyStep::Kind kind) {
   switch (kind) {
-    case AssemblyStep::kOilFilmDamping: return oil_film_damping(m);
-    case AssemblyStep::kFoundationDamping: return foundation_damping(m);
-    case AssemblyStep::kSealDamping: return seal_damping(m);
-    case AssemblyStep::kOilFilmStiffness: return oil_film_stiffness(m);
-    case AssemblyStep::kFoundationStiffness: return foundation_stiffness(m);
+    case AssemblyStep::Kind::kOilFilmDamping: return oil_film_damping(m);
+    case AssemblyStep::Kind::kFoundationDamping: return foundation_damping(m);
+    case AssemblyStep::Kind::kSealDamping: return seal_damping(m);
+    case AssemblyStep::Kind::kOilFilmStiffness: return oil_film_stiffness(m);
+    case AssemblyStep::Kind::kFoundationStiffness: return foundation_stiffness(m);
     default: return seal_stiffness(m);
   }
 }
@@ -66,11 +66,11 @@ double textbook_shear(const RotorModel& m, const BeamElement& beam) {
 
 // Adds item k of a step (k = 0: the shaft damping) to the rows of the window.
 void replay_item(const RotorModel& m, AssemblyStep::Kind kind, int k, const AssemblyTargets& t, RowWindow w) {
-  const bool textbook = t.element_model == ElementModel::textbook;
+  const bool textbook = t.element_model == ElementModel::kTextbook;
   ElementMatrix8 e8;
   ElementMatrix4 e4;
   switch (kind) {
-    case AssemblyStep::kShaftMass:
+    case AssemblyStep::Kind::kShaftMass:
       if (textbook) {
         const BeamElement beam = beam_element(m, k);
         textbook_beam_mass(beam, m.ro, textbook_shear(m, beam), e8);
@@ -79,7 +79,7 @@ void replay_item(const RotorModel& m, AssemblyStep::Kind kind, int k, const Asse
       }
       add_element(t.mass, e8, w, t.first_row);
       break;
-    case AssemblyStep::kShaftStiffness:
+    case AssemblyStep::Kind::kShaftStiffness:
       if (textbook) {
         const BeamElement beam = beam_element(m, k);
         textbook_beam_stiffness(beam, m.emod, textbook_shear(m, beam), e8);
@@ -90,16 +90,16 @@ void replay_item(const RotorModel& m, AssemblyStep::Kind kind, int k, const Asse
       }
       add_element(t.stiffness, e8, w, t.first_row);
       break;
-    case AssemblyStep::kShaftDamping:
+    case AssemblyStep::Kind::kShaftDamping:
       shaft_damping(m, t, w);
       break;
-    case AssemblyStep::kShaftGyroscopic: {
+    case AssemblyStep::Kind::kShaftGyroscopic: {
       const BeamElement beam = beam_element(m, k);
       textbook_beam_gyroscopic(beam, t.gyroscopic ? 1.0 : t.omega, m.ro, textbook_shear(m, beam), e8);
       add_element(t.gyroscopic ? *t.gyroscopic : t.damping, e8, w, t.first_row);
       break;
     }
-    case AssemblyStep::kDiskMass:
+    case AssemblyStep::Kind::kDiskMass:
       if (textbook) {
         textbook_disk_mass(disk_element(m, k), m.rod, e4);
       } else {
@@ -107,7 +107,7 @@ void replay_item(const RotorModel& m, AssemblyStep::Kind kind, int k, const Asse
       }
       add_element(t.mass, e4, w, t.first_row);
       break;
-    case AssemblyStep::kDiskGyroscopic:
+    case AssemblyStep::Kind::kDiskGyroscopic:
       // omega enters each element matrix before it is added, so the forced
       // response gets omega G exactly as formed element by element.
       if (textbook) {
@@ -117,19 +117,19 @@ void replay_item(const RotorModel& m, AssemblyStep::Kind kind, int k, const Asse
       }
       add_element(t.gyroscopic ? *t.gyroscopic : t.damping, e4, w, t.first_row);
       break;
-    case AssemblyStep::kSupportMass:
+    case AssemblyStep::Kind::kSupportMass:
       support_mass(support_mass_item(m, k), e8);
       add_element(t.mass, e8, w, t.first_row);
       break;
-    case AssemblyStep::kOilFilmDamping:
-    case AssemblyStep::kFoundationDamping:
-    case AssemblyStep::kSealDamping:
+    case AssemblyStep::Kind::kOilFilmDamping:
+    case AssemblyStep::Kind::kFoundationDamping:
+    case AssemblyStep::Kind::kSealDamping:
       support_damping(support_element(coefficient_tables(m, kind), k), e8);
       add_element(t.damping, e8, w, t.first_row);
       break;
-    case AssemblyStep::kOilFilmStiffness:
-    case AssemblyStep::kFoundationStiffness:
-    case AssemblyStep::kSealStiffness:
+    case AssemblyStep::Kind::kOilFilmStiffness:
+    case AssemblyStep::Kind::kFoundationStiffness:
+    case AssemblyStep::Kind::kSealStiffness:
       support_stiffness(support_element(coefficient_tables(m, kind), k), e8);
       add_element(t.stiffness, e8, w, t.first_row);
       break;
@@ -137,7 +137,7 @@ void replay_item(const RotorModel& m, AssemblyStep::Kind kind, int k, const Asse
 }
 
 void replay_step(const RotorModel& m, AssemblyStep step, const AssemblyTargets& t, RowWindow w) {
-  if (step.kind == AssemblyStep::kShaftDamping) {
+  if (step.kind == AssemblyStep::Kind::kShaftDamping) {
     replay_item(m, step.kind, 0, t, w);
     return;
   }
@@ -147,16 +147,16 @@ void replay_step(const RotorModel& m, AssemblyStep step, const AssemblyTargets& 
 // The two nodes of item k of a step (a disk's node twice).
 std::pair<int, int> item_nodes(const RotorModel& m, AssemblyStep::Kind kind, int k) {
   switch (kind) {
-    case AssemblyStep::kShaftMass:
-    case AssemblyStep::kShaftStiffness:
-    case AssemblyStep::kShaftGyroscopic:
+    case AssemblyStep::Kind::kShaftMass:
+    case AssemblyStep::Kind::kShaftStiffness:
+    case AssemblyStep::Kind::kShaftGyroscopic:
       return {m.nw(k, 1), m.nw(k, 2)};
-    case AssemblyStep::kDiskMass:
-    case AssemblyStep::kDiskGyroscopic: {
+    case AssemblyStep::Kind::kDiskMass:
+    case AssemblyStep::Kind::kDiskGyroscopic: {
       const int node = disk_element(m, k).node;
       return {node, node};
     }
-    case AssemblyStep::kSupportMass: {
+    case AssemblyStep::Kind::kSupportMass: {
       const SupportMass s = support_mass_item(m, k);
       return {s.housing, s.ground};
     }
@@ -170,7 +170,7 @@ std::pair<int, int> item_nodes(const RotorModel& m, AssemblyStep::Kind kind, int
 // Calls visit(w) once for each window that the rows of the item's nodes touch.
 template <class Visit>
 void item_windows(const RotorModel& m, AssemblyStep::Kind kind, int k, int rows, int windows, Visit visit) {
-  if (kind == AssemblyStep::kShaftDamping) {
+  if (kind == AssemblyStep::Kind::kShaftDamping) {
     for (int w = 0; w < windows; ++w) visit(w);
     return;
   }
@@ -186,17 +186,17 @@ void item_windows(const RotorModel& m, AssemblyStep::Kind kind, int k, int rows,
 // The band of the forced response that the items of a step add to.
 AssemblySplit::Band step_band(AssemblyStep::Kind kind) {
   switch (kind) {
-    case AssemblyStep::kShaftMass:
-    case AssemblyStep::kDiskMass:
-    case AssemblyStep::kSupportMass:
-      return AssemblySplit::kMass;
-    case AssemblyStep::kShaftStiffness:
-    case AssemblyStep::kOilFilmStiffness:
-    case AssemblyStep::kFoundationStiffness:
-    case AssemblyStep::kSealStiffness:
-      return AssemblySplit::kStiffness;
+    case AssemblyStep::Kind::kShaftMass:
+    case AssemblyStep::Kind::kDiskMass:
+    case AssemblyStep::Kind::kSupportMass:
+      return AssemblySplit::Band::kMass;
+    case AssemblyStep::Kind::kShaftStiffness:
+    case AssemblyStep::Kind::kOilFilmStiffness:
+    case AssemblyStep::Kind::kFoundationStiffness:
+    case AssemblyStep::Kind::kSealStiffness:
+      return AssemblySplit::Band::kStiffness;
     default:
-      return AssemblySplit::kDamping;
+      return AssemblySplit::Band::kDamping;
   }
 }
 
@@ -206,7 +206,7 @@ template <class Visit>
 void each_item(const std::vector<AssemblyStep>& steps, Visit visit) {
   for (std::size_t s = 0; s < steps.size(); ++s) {
     const AssemblyStep step = steps[s];
-    if (step.kind == AssemblyStep::kShaftDamping) {
+    if (step.kind == AssemblyStep::Kind::kShaftDamping) {
       visit(static_cast<int>(s), 0);
       continue;
     }
@@ -216,7 +216,7 @@ void each_item(const std::vector<AssemblyStep>& steps, Visit visit) {
 
 // Items a step holds in the sequence: the shaft damping is one.
 std::size_t step_items(const AssemblyStep& step) {
-  return step.kind == AssemblyStep::kShaftDamping ? 1 : static_cast<std::size_t>(std::max(step.count, 0));
+  return step.kind == AssemblyStep::Kind::kShaftDamping ? 1 : static_cast<std::size_t>(std::max(step.count, 0));
 }
 
 // The same for the items at positions begin .. end - 1 of the sequence,
@@ -227,7 +227,7 @@ void each_item_between(const std::vector<AssemblyStep>& steps, std::size_t begin
   for (std::size_t s = 0; s < steps.size() && at < end; ++s) {
     const std::size_t n = step_items(steps[s]);
     const std::size_t from = std::max(begin, at), to = std::min(end, at + n);
-    if (steps[s].kind == AssemblyStep::kShaftDamping) {
+    if (steps[s].kind == AssemblyStep::Kind::kShaftDamping) {
       if (from < to) visit(static_cast<int>(s), 0);
     } else {
       for (std::size_t i = from; i < to; ++i) visit(static_cast<int>(s), static_cast<int>(i - at) + 1);
@@ -250,20 +250,20 @@ std::vector<char> steps_changing_with_speed(const std::vector<AssemblyStep>& ste
   std::vector<char> changes(steps.size(), 0);
   for (std::size_t s = 0; s < steps.size(); ++s) {
     switch (steps[s].kind) {
-      case AssemblyStep::kShaftGyroscopic:
-      case AssemblyStep::kDiskGyroscopic:
+      case AssemblyStep::Kind::kShaftGyroscopic:
+      case AssemblyStep::Kind::kDiskGyroscopic:
         changes[s] = 1;
         break;
-      case AssemblyStep::kOilFilmDamping:
-      case AssemblyStep::kOilFilmStiffness:
+      case AssemblyStep::Kind::kOilFilmDamping:
+      case AssemblyStep::Kind::kOilFilmStiffness:
         changes[s] = tables.films.has_value();
         break;
-      case AssemblyStep::kFoundationDamping:
-      case AssemblyStep::kFoundationStiffness:
+      case AssemblyStep::Kind::kFoundationDamping:
+      case AssemblyStep::Kind::kFoundationStiffness:
         changes[s] = tables.foundations.has_value();
         break;
-      case AssemblyStep::kSealDamping:
-      case AssemblyStep::kSealStiffness:
+      case AssemblyStep::Kind::kSealDamping:
+      case AssemblyStep::Kind::kSealStiffness:
         changes[s] = tables.seals.has_value();
         break;
       default:
@@ -285,12 +285,12 @@ AssemblySplit split_assembly(const RotorModel& model, const std::vector<Assembly
   bool shaft_damping_once = true;
   each_item(steps, [&](int s, int k) {
     const AssemblyStep::Kind kind = steps[static_cast<std::size_t>(s)].kind;
-    if (kind == AssemblyStep::kShaftDamping) {
+    if (kind == AssemblyStep::Kind::kShaftDamping) {
       shaft_damping_once = !any_at_speed && !changes_with_speed[static_cast<std::size_t>(s)];
       split.once[static_cast<std::size_t>(s)][0] = shaft_damping_once;
       return;
     }
-    std::vector<char>& marked = split.rows_at_speed[step_band(kind)];
+    std::vector<char>& marked = split.rows_of(step_band(kind));
     const auto [a, b] = item_nodes(model, kind, k);
     int rows[8];
     for (int i = 0; i < 4; ++i) {
@@ -313,21 +313,21 @@ AssemblySplit split_assembly(const RotorModel& model, const std::vector<Assembly
 }
 
 std::vector<AssemblyStep> assembly_sequence(const RotorModel& m, ElementModel element_model) {
-  const int shaft_gyroscopic = element_model == ElementModel::textbook ? m.nelem : 0;
+  const int shaft_gyroscopic = element_model == ElementModel::kTextbook ? m.nelem : 0;
   return {
-      {AssemblyStep::kShaftMass, m.nelem},
-      {AssemblyStep::kShaftStiffness, m.nelem},
-      {AssemblyStep::kShaftDamping, 0},
-      {AssemblyStep::kShaftGyroscopic, shaft_gyroscopic},
-      {AssemblyStep::kDiskMass, m.ndisk},
-      {AssemblyStep::kDiskGyroscopic, m.ndisk},
-      {AssemblyStep::kSupportMass, m.nbear},
-      {AssemblyStep::kOilFilmDamping, m.nbear},
-      {AssemblyStep::kFoundationDamping, m.nbear},
-      {AssemblyStep::kSealDamping, m.nseal},
-      {AssemblyStep::kOilFilmStiffness, m.nbear},
-      {AssemblyStep::kFoundationStiffness, m.nbear},
-      {AssemblyStep::kSealStiffness, m.nseal},
+      {AssemblyStep::Kind::kShaftMass, m.nelem},
+      {AssemblyStep::Kind::kShaftStiffness, m.nelem},
+      {AssemblyStep::Kind::kShaftDamping, 0},
+      {AssemblyStep::Kind::kShaftGyroscopic, shaft_gyroscopic},
+      {AssemblyStep::Kind::kDiskMass, m.ndisk},
+      {AssemblyStep::Kind::kDiskGyroscopic, m.ndisk},
+      {AssemblyStep::Kind::kSupportMass, m.nbear},
+      {AssemblyStep::Kind::kOilFilmDamping, m.nbear},
+      {AssemblyStep::Kind::kFoundationDamping, m.nbear},
+      {AssemblyStep::Kind::kSealDamping, m.nseal},
+      {AssemblyStep::Kind::kOilFilmStiffness, m.nbear},
+      {AssemblyStep::Kind::kFoundationStiffness, m.nbear},
+      {AssemblyStep::Kind::kSealStiffness, m.nseal},
   };
 }
 

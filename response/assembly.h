@@ -20,7 +20,7 @@
 namespace kormal {
 
 struct AssemblyStep {
-  enum Kind {
+  enum class Kind {
     kShaftMass,           // beam elements into M
     kShaftStiffness,      // beam elements into K (Timoshenko when ityp = 1)
     kShaftDamping,        // C = alfa M + beta K of the shaft, before anything else enters M, K
@@ -42,7 +42,7 @@ struct AssemblyStep {
 // The steps for this model, in the order of assembly. The textbook model adds
 // the shaft's gyroscopic step; the legacy sequence has none.
 std::vector<AssemblyStep> assembly_sequence(const RotorModel& model,
-                                            ElementModel element_model = ElementModel::legacy);
+                                            ElementModel element_model = ElementModel::kLegacy);
 
 // Where the steps add their items. With `gyroscopic` set, the disks' gyroscopic
 // matrices per unit speed go there; without it they go into `damping`
@@ -55,7 +55,7 @@ struct AssemblyTargets {
   BandMatrix<double>* gyroscopic = nullptr;
   double omega = 0.0;
   int first_row = 1;
-  ElementModel element_model = ElementModel::legacy;  // which matrices the items give
+  ElementModel element_model = ElementModel::kLegacy;  // which matrices the items give
 };
 
 // Rows first..last (global numbers) of the bands; entries in other rows are
@@ -105,9 +105,12 @@ struct AssemblyWindows {
 // their order, then leave M and K as the whole sequence does at that step);
 // otherwise nothing is assembled once (`once` is empty).
 struct AssemblySplit {
-  enum Band { kMass, kStiffness, kDamping };
+  enum class Band { kMass, kStiffness, kDamping };
   std::vector<std::vector<char>> once;  // [step][k]: item k (0: the shaft damping) assembled once
   std::array<std::vector<char>, 3> rows_at_speed;  // [band][global row - 1]: an item at each speed adds to it
+
+  std::vector<char>& rows_of(Band band) { return rows_at_speed[static_cast<std::size_t>(band)]; }
+  const std::vector<char>& rows_of(Band band) const { return rows_at_speed[static_cast<std::size_t>(band)]; }
 
   bool empty() const { return once.empty(); }
 };
@@ -144,7 +147,7 @@ struct ForcedResponseBands {
   BandMatrix<double> damping;
 };
 ForcedResponseBands assemble_forced_response_bands(const RotorModel& model, int mband, double omega,
-                                                   ElementModel element_model = ElementModel::legacy);
+                                                   ElementModel element_model = ElementModel::kLegacy);
 
 // The four matrices separately (M, C of shaft and supports, G per unit speed,
 // K), for an analysis of the free motion at any speed.
@@ -155,6 +158,6 @@ struct RotorBands {
   BandMatrix<double> stiffness;
 };
 RotorBands assemble_rotor_bands(const RotorModel& model, int mband,
-                                ElementModel element_model = ElementModel::legacy);
+                                ElementModel element_model = ElementModel::kLegacy);
 
 }  // namespace kormal

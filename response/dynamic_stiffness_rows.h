@@ -62,7 +62,7 @@ class DynamicStiffnessRows : public BandRowSource {
   // reused.
   DynamicStiffnessRows(const RotorModel& model, const PreparedTables& tables, double omega,
                        RowWindowStorage& storage, int rows_per_window = 0,
-                       ElementModel element_model = ElementModel::legacy);
+                       ElementModel element_model = ElementModel::kLegacy);
 
   // A former of the same rows with window bands of its own, for a thread of
   // its own: it shares the index of `rows`, which outlives it.

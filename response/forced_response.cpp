@@ -67,7 +67,7 @@ void textbook_unbalance_forces(const RotorModel& m, double omega, Array1<cplx>& 
 
 void add_reduced_unbalance_load(const RotorModel& model, const PreparedTables& tables, double omega,
                                 ElementModel element_model, Array1<cplx>& x1) {
-  if (element_model == ElementModel::textbook) {
+  if (element_model == ElementModel::kTextbook) {
     textbook_unbalance_forces(model, omega, x1);
   } else {
     unbalance_forces(model, omega, x1);
@@ -116,7 +116,7 @@ int moduli_and_phases(const Array1<cplx>& x1, int first, int last, Array1<double
 BandSolveStatus response_status(int entry) {
   BandSolveStatus status;
   if (entry > 0) {
-    status.kind = BandSolveStatus::kNotFinite;
+    status.kind = BandSolveStatus::Kind::kNotFinite;
     status.node = (entry + 3) / 4;
   }
   return status;

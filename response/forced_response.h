@@ -48,6 +48,6 @@ BandSolveStatus response_status(int entry);
 // memory is the caller's to check (SolvePath).
 BandSolveStatus solve_forced_response_completely(const RotorModel& model, const PreparedTables& tables,
                                                  double omega, SolutionVectors& solution,
-                                                 ElementModel element_model = ElementModel::legacy);
+                                                 ElementModel element_model = ElementModel::kLegacy);
 
 }  // namespace kormal

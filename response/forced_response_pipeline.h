@@ -85,18 +85,18 @@ struct ForcedResponseStorage {
 // for bit.
 BandSolveStatus solve_forced_response(const RotorModel& model, const PreparedTables& tables, const SolvePath& path,
                                       double omega, SolutionVectors& solution, ForcedResponseStorage& storage,
-                                      ElementModel element_model = ElementModel::legacy);
+                                      ElementModel element_model = ElementModel::kLegacy);
 
 // The same on a path decided here, refusals beginning with `memory_where`.
 BandSolveStatus solve_forced_response(const RotorModel& model, const PreparedTables& tables, double omega,
                                       SolutionVectors& solution, ForcedResponseStorage& storage,
-                                      ElementModel element_model = ElementModel::legacy,
+                                      ElementModel element_model = ElementModel::kLegacy,
                                       const std::string& memory_where = "");
 
 // The same with storage of its own, the rows of Z formed ahead.
 BandSolveStatus solve_forced_response(const RotorModel& model, const PreparedTables& tables, double omega,
                                       SolutionVectors& solution,
-                                      ElementModel element_model = ElementModel::legacy,
+                                      ElementModel element_model = ElementModel::kLegacy,
                                       const std::string& memory_where = "");
 
 }  // namespace kormal

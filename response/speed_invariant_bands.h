@@ -18,7 +18,7 @@
 namespace kormal {
 
 struct SpeedInvariantBands {
-  ElementModel element_model = ElementModel::legacy;
+  ElementModel element_model = ElementModel::kLegacy;
   int ndof = 0;
   int mband = 0;
   AssemblySplit split;

@@ -70,7 +70,7 @@ class BandStorageRows {
 BandSolveStatus solve_band_system(int n, int mband, BandMatrix<cplx>& a, Array1<cplx>& b) {
   // The order must exceed the band width.
   if (n <= mband) {
-    return {BandSolveStatus::kOrderNotAboveBandWidth, 0};
+    return {BandSolveStatus::Kind::kOrderNotAboveBandWidth, 0};
   }
   assert(a.rows() == n && a.mband() == mband && b.size() >= n);
   const int m = (mband - 1) / 2;
@@ -101,7 +101,7 @@ BandSolveStatus solve_band_system(int n, int mband, BandMatrix<cplx>& a, Array1<
       int p = k + 1;
       while (p <= last && is_zero(c[1][p - 1])) ++p;
       if (p > last) {
-        return {BandSolveStatus::kZeroPivot, k};
+        return {BandSolveStatus::Kind::kZeroPivot, k};
       }
       const std::size_t pp = static_cast<std::size_t>(p - 1);
       for (int j = 1; j <= mband; ++j) std::swap(c[j][kk], c[j][pp]);

@@ -8,17 +8,17 @@
 namespace kormal {
 
 struct BandSolveStatus {
-  enum Kind {
+  enum class Kind {
     kSolved,
     kOrderNotAboveBandWidth,  // n <= mband: nothing is computed
     kZeroPivot,               // column `step` is zero from its diagonal down
     kNotFinite,               // the solution holds an infinity or a NaN at node `node`
   };
-  Kind kind = kSolved;
+  Kind kind = Kind::kSolved;
   int step = 0;  // the elimination step of a zero pivot (1..n)
   int node = 0;  // the first node whose response is not finite
 
-  bool solved() const { return kind == kSolved; }
+  bool solved() const { return kind == Kind::kSolved; }
 };
 
 // Solves a x = b for n equations; a is n x mband in band storage and is

@@ -84,7 +84,7 @@ BeamElement beam_of(const RotorModel& m, int k) {
 Matrix4 y_plane_stiffness(const RotorModel& m, int k, ElementModel element_model) {
   const BeamElement beam = beam_of(m, k);
   ElementMatrix8 e;
-  if (element_model == ElementModel::textbook) {
+  if (element_model == ElementModel::kTextbook) {
     const double phi = m.ityp == 1 ? timoshenko_shear_parameter(beam, m.pois) : 0.0;
     textbook_beam_stiffness(beam, m.emod, phi, e);
   } else if (m.ityp == 1) {
@@ -184,11 +184,11 @@ std::string bearing_text(int k) { return "bearing " + text(k); }
 
 const char* status_text(StaticStatus status) {
   switch (status) {
-    case StaticStatus::ok: return "ok";
-    case StaticStatus::bad_model: return "bad model";
-    case StaticStatus::not_held: return "not held";
-    case StaticStatus::not_finite: return "not finite";
-    case StaticStatus::unbalanced_loads: return "unbalanced loads";
+    case StaticStatus::kOk: return "ok";
+    case StaticStatus::kBadModel: return "bad model";
+    case StaticStatus::kNotHeld: return "not held";
+    case StaticStatus::kNotFinite: return "not finite";
+    case StaticStatus::kUnbalancedLoads: return "unbalanced loads";
   }
   return "unknown";
 }
@@ -197,9 +197,9 @@ StaticStatus static_analysis(const RotorModel& m, const StaticOptions& options, 
   result = StaticResult{};
   const double g = options.gravity;
   if (!std::isfinite(g) || g < 0.0) {
-    return fail(result, StaticStatus::bad_model, "the acceleration of gravity must be finite and not negative");
+    return fail(result, StaticStatus::kBadModel, "the acceleration of gravity must be finite and not negative");
   }
-  if (m.nelem < 1) return fail(result, StaticStatus::bad_model, "the model has no shaft elements");
+  if (m.nelem < 1) return fail(result, StaticStatus::kBadModel, "the model has no shaft elements");
   const std::size_t nodes = static_cast<std::size_t>(m.nnode) + 1;
 
   // Shaft nodes.
@@ -207,19 +207,19 @@ StaticStatus static_analysis(const RotorModel& m, const StaticOptions& options, 
   for (int k = 1; k <= m.nelem; ++k) {
     for (int side = 1; side <= 2; ++side) {
       if (!node_in_range(m, m.nw(k, side))) {
-        return fail(result, StaticStatus::bad_model, "element " + text(k) + ": node " + text(m.nw(k, side)) +
+        return fail(result, StaticStatus::kBadModel, "element " + text(k) + ": node " + text(m.nw(k, side)) +
                                                          " is outside 1.." + text(m.nnode));
       }
       shaft[static_cast<std::size_t>(m.nw(k, side))] = 1;
     }
     if (m.nw(k, 1) == m.nw(k, 2)) {
-      return fail(result, StaticStatus::bad_model, "element " + text(k) + " joins node " + text(m.nw(k, 1)) + " to itself");
+      return fail(result, StaticStatus::kBadModel, "element " + text(k) + " joins node " + text(m.nw(k, 1)) + " to itself");
     }
   }
   auto is_shaft = [&](int node) { return node_in_range(m, node) && shaft[static_cast<std::size_t>(node)] != 0; };
   for (int k = 1; k <= m.ndisk; ++k) {
     if (!is_shaft(m.nwd(k))) {
-      return fail(result, StaticStatus::bad_model,
+      return fail(result, StaticStatus::kBadModel,
                   "disk " + text(k) + " sits on node " + text(m.nwd(k)) + ", which is not a shaft node");
     }
   }
@@ -246,12 +246,12 @@ StaticStatus static_analysis(const RotorModel& m, const StaticOptions& options, 
   for (int k = 1; k <= m.nbear; ++k) {
     const int journal = m.nl(k, 1);
     if (!is_shaft(journal)) {
-      return fail(result, StaticStatus::bad_model,
+      return fail(result, StaticStatus::kBadModel,
                   bearing_text(k) + ": its journal node " + text(journal) + " is not a shaft node");
     }
     if (options.rigid_supports) {
       if (journal_taken[static_cast<std::size_t>(journal)]) {
-        return fail(result, StaticStatus::bad_model,
+        return fail(result, StaticStatus::kBadModel,
                     bearing_text(k) + " holds journal node " + text(journal) +
                         " as an earlier bearing does: rigid supports cannot share its load");
       }
@@ -262,13 +262,13 @@ StaticStatus static_analysis(const RotorModel& m, const StaticOptions& options, 
     const int housing = m.nl(k, 2), support = m.nf(k, 1), ground = m.nf(k, 2);
     for (const int node : {housing, support, ground}) {
       if (!node_in_range(m, node) || is_shaft(node)) {
-        return fail(result, StaticStatus::bad_model,
+        return fail(result, StaticStatus::kBadModel,
                     bearing_text(k) + ": its housing and ground nodes must be nodes of their own, not node " +
                         text(node));
       }
     }
     if (housing != support) {
-      return fail(result, StaticStatus::bad_model,
+      return fail(result, StaticStatus::kBadModel,
                   bearing_text(k) + ": its film ends at node " + text(housing) + " but its foundation starts at node " +
                       text(support) + ": the housing must be one node");
     }
@@ -276,17 +276,17 @@ StaticStatus static_analysis(const RotorModel& m, const StaticOptions& options, 
     // negative direct coefficient.
     const double film = -m.kyy(k), foundation = -m.fkyy(k);
     if (film < 0.0) {
-      return fail(result, StaticStatus::bad_model,
+      return fail(result, StaticStatus::kBadModel,
                   bearing_text(k) + ": the oil film's kyy = " + number(m.kyy(k)) +
                       " is a negative spring (a restraining film has kyy < 0)");
     }
     if (foundation < 0.0) {
-      return fail(result, StaticStatus::bad_model,
+      return fail(result, StaticStatus::kBadModel,
                   bearing_text(k) + ": the foundation's fkyy = " + number(m.fkyy(k)) +
                       " is a negative spring (a restraining foundation has fkyy < 0)");
     }
     if (film > 0.0 && foundation == 0.0) {
-      return fail(result, StaticStatus::bad_model,
+      return fail(result, StaticStatus::kBadModel,
                   bearing_text(k) + ": the foundation has no stiffness in y (fkyy = 0), so the housing would hang "
                                     "on the journal");
     }
@@ -309,7 +309,7 @@ StaticStatus static_analysis(const RotorModel& m, const StaticOptions& options, 
   for (int& f : free) {
     if (f == 0) f = nfree++;
   }
-  if (nfree == 0) return fail(result, StaticStatus::not_held, "the model has no free degree of freedom");
+  if (nfree == 0) return fail(result, StaticStatus::kNotHeld, "the model has no free degree of freedom");
 
   // Assembly of K u = f on the free degrees of freedom.
   std::vector<Eigen::Triplet<double>> triplets;
@@ -393,7 +393,7 @@ StaticStatus static_analysis(const RotorModel& m, const StaticOptions& options, 
     }
     for (int n = 1; n <= m.nnode; ++n) {
       if (!is_shaft(n) || supports[static_cast<std::size_t>(root(n))] >= 2) continue;
-      return fail(result, StaticStatus::not_held,
+      return fail(result, StaticStatus::kNotHeld,
                   "the rotor is not held: the shaft through node " + text(n) + " rests on " +
                       (supports[static_cast<std::size_t>(root(n))] == 0 ? "no support" : "one support only") +
                       " and can move without bending or loading a support");
@@ -420,7 +420,7 @@ StaticStatus static_analysis(const RotorModel& m, const StaticOptions& options, 
         std::size_t g_dof = 0;
         while (g_dof < ndof && free[g_dof] != j) ++g_dof;
         const int node = static_cast<int>(g_dof / 2) + 1;
-        return fail(result, StaticStatus::not_held,
+        return fail(result, StaticStatus::kNotHeld,
                     "the rotor is not held: node " + text(node) + " can move (" +
                         (g_dof % 2 == 0 ? "deflection" : "slope") +
                         ") without bending the shaft or loading a support");
@@ -428,7 +428,7 @@ StaticStatus static_analysis(const RotorModel& m, const StaticOptions& options, 
     }
   }
   if (ldlt.info() != Eigen::Success) {
-    return fail(result, StaticStatus::not_held, "the rotor is not held: its stiffness matrix is singular");
+    return fail(result, StaticStatus::kNotHeld, "the rotor is not held: its stiffness matrix is singular");
   }
   // The solution, refined. The element matrices as doubles hold the rigid
   // motions of a short element only to rounding, and over thousands of short
@@ -491,11 +491,11 @@ StaticStatus static_analysis(const RotorModel& m, const StaticOptions& options, 
   }
   for (std::size_t i = 0; i < ndof; ++i) {
     if (!std::isfinite(static_cast<double>(displacement[i]))) {
-      return fail(result, StaticStatus::not_finite, "the deflections are not finite");
+      return fail(result, StaticStatus::kNotFinite, "the deflections are not finite");
     }
   }
   if (!settled) {
-    return fail(result, StaticStatus::not_finite,
+    return fail(result, StaticStatus::kNotFinite,
                 "the deflections do not settle: the stiffness of the shaft and its supports spans too many "
                 "orders of magnitude for a solution in double precision (very short elements, or supports far "
                 "stiffer than the shaft)");
@@ -578,13 +578,13 @@ StaticStatus static_analysis(const RotorModel& m, const StaticOptions& options, 
   for (const StaticStation& s : result.stations) {
     all_finite = all_finite && finite(s.deflection) && finite(s.slope) && finite(s.shear) && finite(s.moment);
   }
-  if (!all_finite) return fail(result, StaticStatus::not_finite, "the deflections, forces or moments are not finite");
+  if (!all_finite) return fail(result, StaticStatus::kNotFinite, "the deflections, forces or moments are not finite");
   if (std::abs(result.load_sum - result.total_weight) > kBalance * magnitude) {
-    return fail(result, StaticStatus::unbalanced_loads,
+    return fail(result, StaticStatus::kUnbalancedLoads,
                 "the journal loads add up to " + number(result.load_sum) + " N, not to the weight " +
                     number(result.total_weight) + " N");
   }
-  return StaticStatus::ok;
+  return StaticStatus::kOk;
 }
 
 }  // namespace kormal::statics

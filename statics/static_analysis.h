@@ -28,7 +28,7 @@ namespace kormal::statics {
 inline constexpr double kStandardGravity = 9.80665;  // [m/s^2]
 
 struct StaticOptions {
-  ElementModel element_model = ElementModel::legacy;
+  ElementModel element_model = ElementModel::kLegacy;
   bool rigid_supports = false;        // journals held at zero deflection
   double gravity = kStandardGravity;  // [m/s^2], acting along -y
 };
@@ -66,11 +66,11 @@ struct StaticResult {
 };
 
 enum class StaticStatus {
-  ok,
-  bad_model,         // the model cannot be solved for its statics (problem says why): bad input
-  not_held,          // the shaft can move without bending or loading a support
-  not_finite,        // a result overflowed
-  unbalanced_loads,  // the journal loads do not add up to the weight
+  kOk,
+  kBadModel,         // the model cannot be solved for its statics (problem says why): bad input
+  kNotHeld,          // the shaft can move without bending or loading a support
+  kNotFinite,        // a result overflowed
+  kUnbalancedLoads,  // the journal loads do not add up to the weight
 };
 
 // Solves the statics of the model; prints nothing. On any status but ok,

@@ -46,7 +46,7 @@ std::string fingerprint_of_files(const std::vector<std::string>& paths, std::str
 
 std::string study_fingerprint(const std::string& job_name, ElementModel element_model) {
   return fingerprint_of_files(case_input_paths(job_name),
-                              element_model == ElementModel::legacy ? std::string_view() : "--model textbook");
+                              element_model == ElementModel::kLegacy ? std::string_view() : "--model textbook");
 }
 
 }  // namespace kormal::sweep

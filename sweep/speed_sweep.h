@@ -38,7 +38,7 @@ using SweepProgress = std::function<void(std::size_t done, std::size_t total, do
 // The coefficients that `tables` give are taken at each speed.
 SweepResult sweep(const RotorModel& model, const SpeedTables& tables, const std::vector<double>& rpm,
                   const SweepProgress& progress = {}, int jobs = 1,
-                  ElementModel element_model = ElementModel::legacy);
+                  ElementModel element_model = ElementModel::kLegacy);
 
 // The same with the threads and storage of `solver`, which the review of the
 // sweep goes on using.

@@ -20,7 +20,7 @@ constexpr double kSameMode = 0.02;
 
 // No commas: the text is a field of the summary table.
 std::string mode_text(const modal::Mode& m) {
-  if (m.kind == modal::ModeKind::overdamped) {
+  if (m.kind == modal::ModeKind::kOverdamped) {
     return concat({"least damped mode overdamped and ", m.lambda.real() > 0.0 ? "growing" : "decaying", " at ",
                    number_scientific(std::fabs(m.lambda.real()), 3), " 1/s"});
   }
@@ -33,14 +33,14 @@ StabilityCheck check_at(const StabilitySpeed& speed, const modal::ReducedRotor& 
   check.at = speed.at;
   check.rpm = speed.rpm;
   const modal::SpeedModes s = modal::modes_at(rotor, angular_speed(speed.rpm), modal::ModalSettings{});
-  if (s.status != modal::EigenStatus::ok) {
+  if (s.status != modal::EigenStatus::kOk) {
     check.note = concat({"modes not found: ", modal::status_text(s.status)});
     std::replace(check.note.begin(), check.note.end(), ',', ';');
     return check;
   }
   const modal::Mode* least = nullptr;
   for (const modal::Mode& m : s.result.modes) {
-    if (m.kind == modal::ModeKind::rigid_body) continue;
+    if (m.kind == modal::ModeKind::kRigidBody) continue;
     if (least == nullptr || m.log_dec < least->log_dec) least = &m;
   }
   if (least == nullptr) {

@@ -96,6 +96,6 @@ ResponseAt remembered_response(SpeedSolver& solver);
 // The same with a solver of its own, with storage for `jobs` threads (0: one
 // per core); a review with this response may have at most that many jobs.
 ResponseAt remembered_response(const RotorModel& model, const SpeedTables& tables,
-                               ElementModel element_model = ElementModel::legacy, int jobs = 0);
+                               ElementModel element_model = ElementModel::kLegacy, int jobs = 0);
 
 }  // namespace kormal::sweep

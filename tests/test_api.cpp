@@ -56,7 +56,7 @@ TEST(MachineData, ReadsEveryKeyWithCommentsAndDefaults) {
   EXPECT_EQ(d.clearances[0].diametral_m, 0.0004);
   ASSERT_EQ(d.stages.size(), 2u);
   EXPECT_EQ(d.stages[0].density_ratio, 1.3);
-  EXPECT_EQ(d.stages[1].kind, StageKind::axial);
+  EXPECT_EQ(d.stages[1].kind, StageKind::kAxial);
   EXPECT_EQ(d.stages[1].density_ratio, 1.0);
   ASSERT_EQ(d.bearing_sets.size(), 2u);
   EXPECT_EQ(d.bearing_sets[0].name, "min");
@@ -165,8 +165,8 @@ TEST(LateralRules, AnticipatedCouplingOfTwoStagesByHand) {
   // Axial: 800 kW, Dc 500 mm, Hc 40 mm (B 1.5, no density ratio):
   //   800 x 1.5 x 9.55 / (500 x 40 x 9000) = 11460 / 180 000 000 = 6.36667e-5,
   //   0.0636667 kN/mm.
-  Stage centrifugal{12, 0, StageKind::centrifugal, 1500, 0.38, 0.02, 1.3};
-  Stage axial{14, 0, StageKind::axial, 800, 0.5, 0.04, 1.7};  // its ratio ignored
+  Stage centrifugal{12, 0, StageKind::kCentrifugal, 1500, 0.38, 0.02, 1.3};
+  Stage axial{14, 0, StageKind::kAxial, 800, 0.5, 0.04, 1.7};  // its ratio ignored
   const double qc = 42975.0 / 68400000.0 * 1.3 * 1000.0;
   const double qx = 11460.0 / 180000000.0 * 1000.0;
   EXPECT_NEAR(stage_coupling_kn_per_mm(centrifugal, 9000), qc, 1e-12);
@@ -236,7 +236,7 @@ TEST(Placement, FirstBendingGetsOneUnbalanceAtMidspanWithTheRotorWeight) {
   const std::vector<JournalStation> journals{{1, 0.0, 600.0}, {11, 1.0, 400.0}};
   const double outboard[2] = {0, 0};
   const CasePlacement p = place_unbalance(s, journals, outboard, 10000.0);
-  EXPECT_EQ(p.rule, PlacementRule::one_antinode);
+  EXPECT_EQ(p.rule, PlacementRule::kOneAntinode);
   ASSERT_EQ(p.unbalances.size(), 1u);
   EXPECT_EQ(p.unbalances[0].node, 6);
   EXPECT_DOUBLE_EQ(p.unbalances[0].w_kg, 1000.0 / kG);
@@ -250,7 +250,7 @@ TEST(Placement, ConicalShapeGetsTwoOppositeUnbalancesWithTheirJournalsLoads) {
   const std::vector<JournalStation> journals{{2, 0.1, 600.0}, {10, 0.9, 400.0}};
   const double outboard[2] = {3.0, 3.0};
   const CasePlacement p = place_unbalance(s, journals, outboard, 10000.0);
-  EXPECT_EQ(p.rule, PlacementRule::two_antinodes);
+  EXPECT_EQ(p.rule, PlacementRule::kTwoAntinodes);
   ASSERT_EQ(p.unbalances.size(), 2u);
   EXPECT_EQ(p.unbalances[0].node, 1);  // positive side at 0 degrees
   EXPECT_EQ(p.unbalances[0].phase_deg, 0.0);
@@ -266,7 +266,7 @@ TEST(Placement, OverhungModeTakesTheOutboardMass) {
   const std::vector<JournalStation> journals{{1, 0.0, 600.0}, {7, 0.6, 900.0}};
   const double outboard[2] = {0.0, 42.0};
   const CasePlacement p = place_unbalance(s, journals, outboard, 6000.0);
-  EXPECT_EQ(p.rule, PlacementRule::overhung);
+  EXPECT_EQ(p.rule, PlacementRule::kOverhung);
   ASSERT_EQ(p.unbalances.size(), 1u);
   EXPECT_EQ(p.unbalances[0].node, 11);
   EXPECT_DOUBLE_EQ(p.unbalances[0].amount_g_mm, 2.0 * 6350.0 * 42.0 / 6000.0);

@@ -129,19 +129,19 @@ RotorModel spread_model() {
 // The two nodes of item k of a step, read from the model's tables.
 std::pair<int, int> nodes_of(const RotorModel& m, AssemblyStep::Kind kind, int k) {
   switch (kind) {
-    case AssemblyStep::kShaftMass:
-    case AssemblyStep::kShaftStiffness:
-    case AssemblyStep::kShaftGyroscopic:
+    case AssemblyStep::Kind::kShaftMass:
+    case AssemblyStep::Kind::kShaftStiffness:
+    case AssemblyStep::Kind::kShaftGyroscopic:
       return {m.nw(k, 1), m.nw(k, 2)};
-    case AssemblyStep::kDiskMass:
-    case AssemblyStep::kDiskGyroscopic:
+    case AssemblyStep::Kind::kDiskMass:
+    case AssemblyStep::Kind::kDiskGyroscopic:
       return {m.nwd(k), m.nwd(k)};
-    case AssemblyStep::kSupportMass:
-    case AssemblyStep::kFoundationDamping:
-    case AssemblyStep::kFoundationStiffness:
+    case AssemblyStep::Kind::kSupportMass:
+    case AssemblyStep::Kind::kFoundationDamping:
+    case AssemblyStep::Kind::kFoundationStiffness:
       return {m.nf(k, 1), m.nf(k, 2)};
-    case AssemblyStep::kOilFilmDamping:
-    case AssemblyStep::kOilFilmStiffness:
+    case AssemblyStep::Kind::kOilFilmDamping:
+    case AssemblyStep::Kind::kOilFilmStiffness:
       return {m.nl(k, 1), m.nl(k, 2)};
     default:
       return {m.nu(k, 1), m.nu(k, 2)};
@@ -159,7 +159,7 @@ AssemblyWindows index_by_definition(const RotorModel& m, const std::vector<Assem
   for (int window = 0; window < windows; ++window) {
     const int first = window * rows + 1, last = (window + 1) * rows;
     for (std::size_t s = 0; s < steps.size(); ++s) {
-      const bool damping = steps[s].kind == AssemblyStep::kShaftDamping;
+      const bool damping = steps[s].kind == AssemblyStep::Kind::kShaftDamping;
       for (int k = damping ? 0 : 1; k <= (damping ? 0 : steps[s].count); ++k) {
         if (split && (split->once[s][static_cast<std::size_t>(k)] != 0) != once) continue;
         bool touches = damping;
@@ -180,7 +180,7 @@ AssemblyWindows index_by_definition(const RotorModel& m, const std::vector<Assem
 // nodes, one window for all rows, and either side of a split.
 TEST(Assembly, WindowIndexInAnyNumberOfPartsIsTheIndexByDefinition) {
   const RotorModel m = spread_model();
-  for (const ElementModel model : {ElementModel::legacy, ElementModel::textbook}) {
+  for (const ElementModel model : {ElementModel::kLegacy, ElementModel::kTextbook}) {
     const std::vector<AssemblyStep> steps = assembly_sequence(m, model);
     const AssemblySplit split = split_assembly(m, steps, steps_changing_with_speed(steps, SpeedTables{}));
     ASSERT_FALSE(split.empty());
@@ -192,7 +192,7 @@ TEST(Assembly, WindowIndexInAnyNumberOfPartsIsTheIndexByDefinition) {
       for (const int rows : {3, 4, 7, 80}) {
         const AssemblyWindows expected = index_by_definition(m, steps, rows, side.split, side.once);
         for (const int parts : {1, 2, 3, 5, 64}) {
-          SCOPED_TRACE(::testing::Message() << "textbook " << (model == ElementModel::textbook) << ", split "
+          SCOPED_TRACE(::testing::Message() << "textbook " << (model == ElementModel::kTextbook) << ", split "
                                             << (side.split != nullptr) << ", once " << side.once << ", rows "
                                             << rows << ", parts " << parts);
           AssemblyWindows index;

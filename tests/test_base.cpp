@@ -268,7 +268,7 @@ TEST(HugePageBlock, ZeroedWhateverItsSizeAndHowItsPagesCome) {
                                3 * tuning::kPrefaultStep + 5, tuning::kPrefaultedOnThreads + 1};
   for (const std::size_t bytes : sizes) {
     for (const auto prefault :
-         {HugePageBlock::Prefault::none, HugePageBlock::Prefault::now, HugePageBlock::Prefault::ahead}) {
+         {HugePageBlock::Prefault::kNone, HugePageBlock::Prefault::kNow, HugePageBlock::Prefault::kAhead}) {
       SCOPED_TRACE(::testing::Message() << bytes << " bytes, prefault " << static_cast<int>(prefault));
       HugePageBlock block(bytes, prefault);
       ASSERT_EQ(block.size(), bytes);

@@ -19,7 +19,7 @@ constexpr double kPi = std::numbers::pi;
 
 BearingGeometry plain(double diameter, double length, FilmGrid grid = {}) {
   BearingGeometry g;
-  g.kind = BearingKind::plain;
+  g.kind = BearingKind::kPlain;
   g.diameter = diameter;
   g.length = length;
   g.clearance = 1e-4;
@@ -31,7 +31,7 @@ BearingGeometry plain(double diameter, double length, FilmGrid grid = {}) {
 OperatingPoint solved(const BearingGeometry& g, double load, double rpm, PerturbationSteps steps = {}) {
   JournalBearing b(g);
   const BearingResult r = b.solve(load, rpm, steps);
-  EXPECT_EQ(r.status, BearingStatus::ok) << r.message;
+  EXPECT_EQ(r.status, BearingStatus::kOk) << r.message;
   return r.point;
 }
 
@@ -131,8 +131,8 @@ TEST(Bearing, CoefficientsDoNotDependOnThePerturbationStep) {
   const struct {
     BearingKind kind;
     double load;
-  } cases[] = {{BearingKind::plain, 5000}, {BearingKind::plain, 800}, {BearingKind::grooved, 5000},
-               {BearingKind::tilting_pad, 5000}};
+  } cases[] = {{BearingKind::kPlain, 5000}, {BearingKind::kPlain, 800}, {BearingKind::kGrooved, 5000},
+               {BearingKind::kTiltingPad, 5000}};
   for (const auto& c : cases) {
     BearingGeometry g = plain(0.1, 0.05);
     g.kind = c.kind;
@@ -142,7 +142,7 @@ TEST(Bearing, CoefficientsDoNotDependOnThePerturbationStep) {
       EXPECT_LT(relative_difference(limit.k, central.k), 1e-4) << static_cast<int>(c.kind) << " step " << step;
       EXPECT_LT(relative_difference(limit.c, central.c), 1e-4) << static_cast<int>(c.kind) << " step " << step;
     }
-    if (c.kind != BearingKind::tilting_pad) {
+    if (c.kind != BearingKind::kTiltingPad) {
       EXPECT_NEAR(limit.c[1], limit.c[2], 1e-9 * limit.c[3]) << static_cast<int>(c.kind);
     }
   }
@@ -152,9 +152,9 @@ TEST(Bearing, NewtonsEquilibriumIsPowellsEquilibrium) {
   // The same equilibrium from Powell's hybrid method with a difference
   // Jacobian, started afresh at every speed.
   BearingGeometry grooved = plain(0.1, 0.05);
-  grooved.kind = BearingKind::grooved;
+  grooved.kind = BearingKind::kGrooved;
   BearingGeometry pads = plain(0.1, 0.05);
-  pads.kind = BearingKind::tilting_pad;
+  pads.kind = BearingKind::kTiltingPad;
   pads.tilting.preload = 0.3;
   pads.tilting.pivot_offset = 0.6;
   for (const BearingGeometry& g : {plain(0.1, 0.05), grooved, pads}) {
@@ -165,8 +165,8 @@ TEST(Bearing, NewtonsEquilibriumIsPowellsEquilibrium) {
       PerturbationSteps powell;
       powell.powell = true;
       const BearingResult b = fresh.solve(6000, rpm, powell);
-      ASSERT_EQ(a.status, BearingStatus::ok) << a.message;
-      ASSERT_EQ(b.status, BearingStatus::ok) << b.message;
+      ASSERT_EQ(a.status, BearingStatus::kOk) << a.message;
+      ASSERT_EQ(b.status, BearingStatus::kOk) << b.message;
       EXPECT_NEAR(a.point.x, b.point.x, 1e-7 * g.clearance) << static_cast<int>(g.kind) << " " << rpm;
       EXPECT_NEAR(a.point.y, b.point.y, 1e-7 * g.clearance) << static_cast<int>(g.kind) << " " << rpm;
       EXPECT_LT(relative_difference(a.point.k, b.point.k), 1e-6) << static_cast<int>(g.kind) << " " << rpm;
@@ -227,9 +227,9 @@ TEST(Bearing, PlainBearingAtLightLoadDrivesForwardWhirl) {
 
 TEST(Bearing, PowerLostEqualsFrictionTorqueTimesSpeed) {
   BearingGeometry grooved = plain(0.1, 0.05);
-  grooved.kind = BearingKind::grooved;
+  grooved.kind = BearingKind::kGrooved;
   BearingGeometry pads = plain(0.1, 0.05);
-  pads.kind = BearingKind::tilting_pad;
+  pads.kind = BearingKind::kTiltingPad;
   pads.tilting.preload = 0.3;
   for (const BearingGeometry& g : {plain(0.1, 0.05), plain(0.1, 0.1), grooved, pads}) {
     const double rpm = 4000, omega = rpm * kPi / 30;
@@ -237,7 +237,7 @@ TEST(Bearing, PowerLostEqualsFrictionTorqueTimesSpeed) {
     EXPECT_NEAR(p.power_loss, p.friction_torque * omega, 1e-9 * p.power_loss);
     // More than the concentric film's Petroff loss mu omega^2 R^3 L 2 pi / c.
     const double petroff = g.viscosity * omega * omega * std::pow(0.05, 3) * g.length * 2 * kPi / g.clearance;
-    if (g.kind == BearingKind::plain) {
+    if (g.kind == BearingKind::kPlain) {
       EXPECT_GT(p.power_loss, petroff);
     }
   }
@@ -260,12 +260,12 @@ TEST(Bearing, CentrallyPivotedPadSetsHaveNoCrossCoupling) {
                {5, 60, 0, false, 0},   {5, 60, 0.3, true, 0}, {4, 70, 0, false, 2e8}};
   for (const auto& c : cases) {
     BearingGeometry g = plain(0.1, 0.05);
-    g.kind = BearingKind::tilting_pad;
+    g.kind = BearingKind::kTiltingPad;
     g.tilting = TiltingPads{c.pads, c.arc_deg, 0.5, c.preload, c.on_pad, c.pivot_stiffness};
     JournalBearing b(g);
     for (const double rpm : {3000.0, 6000.0}) {
       const BearingResult r = b.solve(5000, rpm);
-      ASSERT_EQ(r.status, BearingStatus::ok) << r.message;
+      ASSERT_EQ(r.status, BearingStatus::kOk) << r.message;
       const OperatingPoint& p = r.point;
       const std::string name = std::to_string(c.pads) + " pads, preload " + std::to_string(c.preload) +
                                (c.on_pad ? ", on pad" : ", between") + ", pivot stiffness " +

@@ -121,7 +121,7 @@ double relative_error(const Array1<cplx>& got, const std::vector<cplx>& want) {
 // Solves; the solver must not fail.
 void solve(int n, int mband, BandMatrix<cplx>& a, Array1<cplx>& b, const std::string& name) {
   const BandSolveStatus status = solve_band_system(n, mband, a, b);
-  EXPECT_EQ(status.kind, BandSolveStatus::kSolved) << name;
+  EXPECT_EQ(status.kind, BandSolveStatus::Kind::kSolved) << name;
 }
 
 struct Size {
@@ -298,7 +298,7 @@ TEST(CbandFailure, OrderNotAboveBandWidth) {
     BandMatrix<cplx> band = to_band(random_banded(n, mband, gen), mband);
     Array1<cplx> b = to_array(random_vector(n, gen));
     const BandSolveStatus status = solve_band_system(n, mband, band, b);
-    EXPECT_EQ(status.kind, BandSolveStatus::kOrderNotAboveBandWidth) << n;
+    EXPECT_EQ(status.kind, BandSolveStatus::Kind::kOrderNotAboveBandWidth) << n;
     EXPECT_FALSE(status.solved());
   }
 }
@@ -317,7 +317,7 @@ TEST(CbandFailure, SingularLastPivot) {
   BandMatrix<cplx> band = to_band(a, mband);
   Array1<cplx> b = to_array(random_vector(n, gen));
   const BandSolveStatus status = solve_band_system(n, mband, band, b);
-  EXPECT_EQ(status.kind, BandSolveStatus::kZeroPivot);
+  EXPECT_EQ(status.kind, BandSolveStatus::Kind::kZeroPivot);
   EXPECT_EQ(status.step, 20);
 }
 
@@ -332,7 +332,7 @@ TEST(CbandFailure, ZeroColumnReportsItsStep) {
   BandMatrix<cplx> band = to_band(a, mband);
   Array1<cplx> b = to_array(random_vector(n, gen));
   const BandSolveStatus status = solve_band_system(n, mband, band, b);
-  EXPECT_EQ(status.kind, BandSolveStatus::kZeroPivot);
+  EXPECT_EQ(status.kind, BandSolveStatus::Kind::kZeroPivot);
   EXPECT_EQ(status.step, 37);
 }
 

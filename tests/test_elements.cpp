@@ -199,7 +199,7 @@ TEST(BeamStiffness, ShortThickElementHasNegativeCrossSlopeTerm) {
 // ---------------------------------------------------------------------------
 // Beam structure common to the stiffness and the mass
 
-enum class BeamKind { Bernoulli, Timoshenko, Mass };
+enum class BeamKind { kBernoulli, kTimoshenko, kMass };
 
 struct BeamCase {
   const char* name;
@@ -215,13 +215,13 @@ class BeamStructure : public ::testing::TestWithParam<BeamCase> {
     ElementMatrix8 out;
     Poison(out);
     switch (c.kind) {
-      case BeamKind::Bernoulli:
+      case BeamKind::kBernoulli:
         beam_stiffness(t.element(), 2.1e11, out);
         break;
-      case BeamKind::Timoshenko:
+      case BeamKind::kTimoshenko:
         timoshenko_beam_stiffness(t.element(), 2.1e11, 0.28, out);
         break;
-      case BeamKind::Mass:
+      case BeamKind::kMass:
         beam_mass(t.element(), 7850.0, out);
         break;
     }
@@ -260,12 +260,12 @@ TEST_P(BeamStructure, FirstNodeFirstEvenWhenNumberedHigher) {
 
 INSTANTIATE_TEST_SUITE_P(
     Elements, BeamStructure,
-    ::testing::Values(BeamCase{"bernoulli_solid", BeamKind::Bernoulli, 0.1, 0.0, 0.25},
-                      BeamCase{"bernoulli_hollow", BeamKind::Bernoulli, 0.1, 0.06, 0.07},
-                      BeamCase{"timoshenko_slender", BeamKind::Timoshenko, 0.05, 0.0, 0.9},
-                      BeamCase{"timoshenko_thick", BeamKind::Timoshenko, 0.3, 0.1, 0.1},
-                      BeamCase{"mass_slender", BeamKind::Mass, 0.08, 0.0, 0.4},
-                      BeamCase{"mass_thick", BeamKind::Mass, 0.3, 0.1, 0.05}),
+    ::testing::Values(BeamCase{"bernoulli_solid", BeamKind::kBernoulli, 0.1, 0.0, 0.25},
+                      BeamCase{"bernoulli_hollow", BeamKind::kBernoulli, 0.1, 0.06, 0.07},
+                      BeamCase{"timoshenko_slender", BeamKind::kTimoshenko, 0.05, 0.0, 0.9},
+                      BeamCase{"timoshenko_thick", BeamKind::kTimoshenko, 0.3, 0.1, 0.1},
+                      BeamCase{"mass_slender", BeamKind::kMass, 0.08, 0.0, 0.4},
+                      BeamCase{"mass_thick", BeamKind::kMass, 0.3, 0.1, 0.05}),
     [](const ::testing::TestParamInfo<BeamCase>& info) { return std::string(info.param.name); });
 
 // ---------------------------------------------------------------------------

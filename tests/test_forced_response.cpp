@@ -21,7 +21,7 @@ class ForcedResponse : public ::testing::Test {
   SolutionVectors solve(const RotorModel& model) {
     SolutionVectors solution(model);
     const BandSolveStatus status = solve_forced_response(model, prepare(model), angular_speed(model.rpm), solution);
-    EXPECT_TRUE(status.solved()) << status.kind << " at step " << status.step;
+    EXPECT_TRUE(status.solved()) << static_cast<int>(status.kind) << " at step " << status.step;
     return solution;
   }
 };

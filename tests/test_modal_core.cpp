@@ -44,7 +44,7 @@ ModalResult solved(const QuadraticProblem& p, SolverChoice solver, int count,
   s.solver = solver;
   s.count = count;
   ModalResult r;
-  EXPECT_EQ(solve_modes(p, nodes, s, r), EigenStatus::ok);
+  EXPECT_EQ(solve_modes(p, nodes, s, r), EigenStatus::kOk);
   return r;
 }
 
@@ -92,7 +92,7 @@ TEST(ModalCore, ProportionallyDampedChainMatchesClosedFormOnBothSolvers) {
   chain.alpha = 0.5;
   chain.beta = 1.0e-5;
   const QuadraticProblem p = chain.problem();
-  for (SolverChoice solver : {SolverChoice::dense, SolverChoice::arnoldi}) {
+  for (SolverChoice solver : {SolverChoice::kDense, SolverChoice::kArnoldi}) {
     const ModalResult r = solved(p, solver, 5);
     ASSERT_EQ(r.modes.size(), 5u);
     EXPECT_EQ(r.infinite, 0);
@@ -120,7 +120,7 @@ TEST(ModalCore, AutomaticChoiceIteratesWhereverTheModelAllowsIt) {
     SCOPED_TRACE(::testing::Message() << "n " << t.n << " count " << t.count);
     Chain chain;
     chain.n = t.n;
-    const ModalResult r = solved(chain.problem(), SolverChoice::automatic, t.count);
+    const ModalResult r = solved(chain.problem(), SolverChoice::kAutomatic, t.count);
     EXPECT_EQ(r.dense, t.dense);
     ASSERT_EQ(r.modes.size(), static_cast<std::size_t>(t.count));
     for (int j = 1; j <= t.count; ++j) {
@@ -134,15 +134,15 @@ TEST(ModalCore, FreeChainReportsOneRigidBodyModeThenItsElasticModes) {
   Chain chain;
   chain.grounded = false;
   const QuadraticProblem p = chain.problem();
-  for (SolverChoice solver : {SolverChoice::dense, SolverChoice::arnoldi}) {
+  for (SolverChoice solver : {SolverChoice::kDense, SolverChoice::kArnoldi}) {
     const ModalResult r = solved(p, solver, 4);
     ASSERT_EQ(r.modes.size(), 4u);
-    EXPECT_EQ(r.modes[0].kind, ModeKind::rigid_body);
+    EXPECT_EQ(r.modes[0].kind, ModeKind::kRigidBody);
     for (int j = 1; j <= 3; ++j) {
       const double w = 2.0 * std::sqrt(chain.k / chain.mass) *
                        std::sin(j * std::numbers::pi / (2.0 * chain.n));
       EXPECT_NEAR(r.modes[static_cast<std::size_t>(j)].frequency, w, 1e-8 * w) << j;
-      EXPECT_NE(r.modes[static_cast<std::size_t>(j)].kind, ModeKind::rigid_body);
+      EXPECT_NE(r.modes[static_cast<std::size_t>(j)].kind, ModeKind::kRigidBody);
     }
   }
 }
@@ -176,7 +176,7 @@ TEST(ModalCore, MasslessDegreesOfFreedomGiveInfiniteEigenvaluesLeftOutAndCounted
   const std::vector<double> w = condensed_frequencies(chain);
   const QuadraticProblem p = chain.problem();
   EXPECT_EQ(infinite_eigenvalue_count(p), 2 * massless);
-  for (SolverChoice solver : {SolverChoice::dense, SolverChoice::arnoldi}) {
+  for (SolverChoice solver : {SolverChoice::kDense, SolverChoice::kArnoldi}) {
     const ModalResult r = solved(p, solver, 4);
     EXPECT_EQ(r.infinite, 2 * massless);
     ASSERT_EQ(r.modes.size(), 4u);
@@ -194,7 +194,7 @@ TEST(ModalCore, DampersOnMasslessDegreesOfFreedomLeaveOneInfiniteEigenvalueEach)
   const int massless = chain.n / 3;
   const QuadraticProblem p = chain.problem();
   EigenResult dense;
-  ASSERT_EQ(solve_dense(p, dense), EigenStatus::ok);
+  ASSERT_EQ(solve_dense(p, dense), EigenStatus::kOk);
   EXPECT_EQ(dense.infinite, massless);
   EXPECT_EQ(infinite_eigenvalue_count(p), massless);
 }
@@ -202,12 +202,12 @@ TEST(ModalCore, DampersOnMasslessDegreesOfFreedomLeaveOneInfiniteEigenvalueEach)
 TEST(ModalCore, OverdampedOscillatorGivesTwoRealEigenvaluesReportedAsSuch) {
   // m = 1, c = 3, k = 1: lambda = (-3 +- sqrt 5) / 2.
   const QuadraticProblem p = problem_of({{1.0}}, {{3.0}}, {{1.0}}, 0);
-  const ModalResult r = solved(p, SolverChoice::dense, 10);
+  const ModalResult r = solved(p, SolverChoice::kDense, 10);
   ASSERT_EQ(r.modes.size(), 2u);
   EXPECT_NEAR(std::abs(r.modes[0].lambda), (3.0 - std::sqrt(5.0)) / 2.0, 1e-12);
   EXPECT_NEAR(std::abs(r.modes[1].lambda), (3.0 + std::sqrt(5.0)) / 2.0, 1e-12);
   for (const Mode& m : r.modes) {
-    EXPECT_EQ(m.kind, ModeKind::overdamped);
+    EXPECT_EQ(m.kind, ModeKind::kOverdamped);
     EXPECT_EQ(m.frequency, 0.0);
     EXPECT_NEAR(m.damping_ratio, 1.0, 1e-12);
   }
@@ -240,13 +240,13 @@ TEST_P(GyroscopicSplitting, MatchesTheClosedFormWithBackwardBelowForward) {
   dd[static_cast<std::size_t>(a)][static_cast<std::size_t>(b)] = g * c.speed;
   dd[static_cast<std::size_t>(b)][static_cast<std::size_t>(a)] = -g * c.speed;
   const QuadraticProblem p = problem_of(mm, dd, kk, 3);
-  const ModalResult r = solved(p, SolverChoice::dense, 2, {NodeDofs{0, 1, 2, 3}});
+  const ModalResult r = solved(p, SolverChoice::kDense, 2, {NodeDofs{0, 1, 2, 3}});
   ASSERT_EQ(r.modes.size(), 2u);
   const double root = std::sqrt(g * g * c.speed * c.speed + 4.0 * m * k);
   EXPECT_NEAR(r.modes[0].frequency, (root - g * c.speed) / (2.0 * m), 1e-10 * root);
   EXPECT_NEAR(r.modes[1].frequency, (root + g * c.speed) / (2.0 * m), 1e-10 * root);
-  EXPECT_EQ(r.modes[0].kind, ModeKind::backward);
-  EXPECT_EQ(r.modes[1].kind, ModeKind::forward);
+  EXPECT_EQ(r.modes[0].kind, ModeKind::kBackward);
+  EXPECT_EQ(r.modes[1].kind, ModeKind::kForward);
   EXPECT_NEAR(r.modes[0].damping_ratio, 0.0, 1e-12);
 }
 
@@ -264,11 +264,11 @@ TEST(ModalCore, WhirlOfOrbits) {
     ModeKind kind;
   };
   const std::vector<Row> rows{
-      {{1.0, -i, 0.5, -0.2 * i}, ModeKind::forward},    // x = cos, y = sin at both nodes
-      {{1.0, i, 0.5, 0.5 * i}, ModeKind::backward},
-      {{1.0, -i, 0.5, 0.5 * i}, ModeKind::mixed},       // the nodes disagree
-      {{1.0, 2.0, 0.5, 1.0}, ModeKind::mixed},          // straight lines
-      {{1.0, -i, 1e-5, 1e-5 * i}, ModeKind::forward},   // a node at rest does not vote
+      {{1.0, -i, 0.5, -0.2 * i}, ModeKind::kForward},    // x = cos, y = sin at both nodes
+      {{1.0, i, 0.5, 0.5 * i}, ModeKind::kBackward},
+      {{1.0, -i, 0.5, 0.5 * i}, ModeKind::kMixed},       // the nodes disagree
+      {{1.0, 2.0, 0.5, 1.0}, ModeKind::kMixed},          // straight lines
+      {{1.0, -i, 1e-5, 1e-5 * i}, ModeKind::kForward},   // a node at rest does not vote
   };
   for (const Row& r : rows) EXPECT_EQ(whirl_of(r.shape, two), r.kind);
 }

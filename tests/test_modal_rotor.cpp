@@ -81,7 +81,7 @@ struct Shaft {
 
 // Fixed degrees of freedom (global numbers) in place of supports.
 ReducedRotor reduced(const RotorModel& model, std::vector<int> fixed,
-                     ElementModel element_model = ElementModel::legacy) {
+                     ElementModel element_model = ElementModel::kLegacy) {
   std::sort(fixed.begin(), fixed.end());
   PreparedTables t;
   t.nfix = static_cast<int>(fixed.size());
@@ -97,12 +97,12 @@ std::vector<int> pinned_ends(int last_node) {
 }
 
 ModalResult modes(const ReducedRotor& rotor, double omega, int count,
-                  SolverChoice solver = SolverChoice::dense) {
+                  SolverChoice solver = SolverChoice::kDense) {
   ModalSettings s;
   s.count = count;
   s.solver = solver;
   const SpeedModes m = modes_at(rotor, omega, s);
-  EXPECT_EQ(m.status, EigenStatus::ok);
+  EXPECT_EQ(m.status, EigenStatus::kOk);
   return m.result;
 }
 
@@ -223,7 +223,7 @@ ReducedRotor clamped_tip_disk(ElementModel element_model) {
 }
 
 TEST(ModalRotor, OverhungDiskSplitsIntoForwardAndBackwardWhirlAsTheSpeedGrows) {
-  const ReducedRotor rotor = clamped_tip_disk(ElementModel::legacy);
+  const ReducedRotor rotor = clamped_tip_disk(ElementModel::kLegacy);
   double previous_split = 0.0;
   for (double speed : {0.0, 300.0, 1000.0, 3000.0}) {
     const ModalResult r = modes(rotor, speed, 4);
@@ -238,8 +238,8 @@ TEST(ModalRotor, OverhungDiskSplitsIntoForwardAndBackwardWhirlAsTheSpeedGrows) {
     EXPECT_NEAR(f.frequency, forward, 1e-7 * forward) << speed;
     EXPECT_NEAR(b.frequency, backward, 1e-7 * backward) << speed;
     if (speed > 0.0) {
-      EXPECT_EQ(f.kind, ModeKind::forward) << speed;
-      EXPECT_EQ(b.kind, ModeKind::backward) << speed;
+      EXPECT_EQ(f.kind, ModeKind::kForward) << speed;
+      EXPECT_EQ(b.kind, ModeKind::kBackward) << speed;
       EXPECT_GT(backward - forward, previous_split);
       previous_split = backward - forward;
     }
@@ -279,7 +279,7 @@ double textbook_tip_root(double speed, int s) {
 }
 
 TEST(ModalRotor, TextbookOverhungDiskForwardWhirlRisesWithSpeedAsTheTwoDofModel) {
-  const ReducedRotor rotor = clamped_tip_disk(ElementModel::textbook);
+  const ReducedRotor rotor = clamped_tip_disk(ElementModel::kTextbook);
   double previous_forward = 0.0;
   double previous_backward = 1e300;
   for (double speed : {0.0, 300.0, 1000.0, 3000.0}) {
@@ -298,8 +298,8 @@ TEST(ModalRotor, TextbookOverhungDiskForwardWhirlRisesWithSpeedAsTheTwoDofModel)
     const Mode* f = nullptr;
     const Mode* b = nullptr;
     for (const Mode& mode : r.modes) {
-      if (mode.kind == ModeKind::forward && f == nullptr) f = &mode;
-      if (mode.kind == ModeKind::backward && b == nullptr) b = &mode;
+      if (mode.kind == ModeKind::kForward && f == nullptr) f = &mode;
+      if (mode.kind == ModeKind::kBackward && b == nullptr) b = &mode;
     }
     ASSERT_NE(f, nullptr);
     ASSERT_NE(b, nullptr);
@@ -348,9 +348,9 @@ TEST(ModalRotor, CriticalSpeedsOfGyroscopicPairMatchClosedForm) {
   ASSERT_EQ(critical.size(), 2u);
   const double backward = std::sqrt(k / (m + g)), forward = std::sqrt(k / (m - g));
   EXPECT_NEAR(critical[0].omega, backward, 1e-8 * backward);
-  EXPECT_EQ(critical[0].at.kind, ModeKind::backward);
+  EXPECT_EQ(critical[0].at.kind, ModeKind::kBackward);
   EXPECT_NEAR(critical[1].omega, forward, 1e-8 * forward);
-  EXPECT_EQ(critical[1].at.kind, ModeKind::forward);
+  EXPECT_EQ(critical[1].at.kind, ModeKind::kForward);
   EXPECT_NEAR(critical[1].at.frequency, critical[1].omega, 1e-8 * forward);
 }
 
@@ -387,7 +387,7 @@ TEST(UndampedCriticalSpeeds, GyroscopicPairsMatchTheClosedForm) {
   const struct {
     double omega;
     ModeKind whirl;
-  } crossings[] = {{std::sqrt(k / 2.5), ModeKind::backward}, {std::sqrt(k / 1.5), ModeKind::forward}};
+  } crossings[] = {{std::sqrt(k / 2.5), ModeKind::kBackward}, {std::sqrt(k / 1.5), ModeKind::kForward}};
   for (const auto& c : crossings) {
     const std::vector<cplx> shape = undamped_critical_shape(pair, c.omega);
     ASSERT_EQ(shape.size(), 2u);
@@ -420,9 +420,9 @@ TEST(UndampedCriticalMap, JeffcottRotorOnSpringsMatchesTheClosedForms) {
   const double id = mass * (r2 / 4.0 + J::kDiskH * J::kDiskH / 12.0), ip = mass * r2 / 2.0;
   const RotorModel model = J::model(3000.0, 0.0);
   const std::vector<double> springs = {1.0e5, 1.0e7, 1.0e9};
-  for (ElementModel element_model : {ElementModel::legacy, ElementModel::textbook}) {
-    SCOPED_TRACE(element_model == ElementModel::legacy ? "legacy" : "textbook");
-    const double tilt_inertia = element_model == ElementModel::legacy ? mass * r2 / 2.0 : id + ip;
+  for (ElementModel element_model : {ElementModel::kLegacy, ElementModel::kTextbook}) {
+    SCOPED_TRACE(element_model == ElementModel::kLegacy ? "legacy" : "textbook");
+    const double tilt_inertia = element_model == ElementModel::kLegacy ? mass * r2 / 2.0 : id + ip;
     const std::vector<UcsPoint> map = ucs_map(model, springs, 3, ModalSettings{}, 2, element_model);
     ASSERT_EQ(map.size(), springs.size());
     for (std::size_t i = 0; i < springs.size(); ++i) {
@@ -449,8 +449,8 @@ TEST(UndampedCriticalSpeeds, AgreeWithTheCrossingsFollowedAlongTheSpeed) {
   shaft.length = 1.2;
   shaft.diameter = 0.04;
   shaft.disks = {{4, 0.35, 0.04, 0.04}, {11, 0.25, 0.04, 0.06}};
-  for (ElementModel element_model : {ElementModel::legacy, ElementModel::textbook}) {
-    SCOPED_TRACE(element_model == ElementModel::legacy ? "legacy" : "textbook");
+  for (ElementModel element_model : {ElementModel::kLegacy, ElementModel::kTextbook}) {
+    SCOPED_TRACE(element_model == ElementModel::kLegacy ? "legacy" : "textbook");
     const ReducedRotor rotor = reduced(shaft.model(), pinned_ends(shaft.elements + 1), element_model);
     const std::optional<std::vector<double>> direct = undamped_critical_speeds(rotor, 4);
     ASSERT_TRUE(direct);
@@ -499,8 +499,8 @@ Shaft damped_shaft_with_two_disks(int elements, int first_disk, int second_disk)
 TEST(ModalRotor, DenseAndArnoldiSolversAgree) {
   const Shaft shaft = damped_shaft_with_two_disks(70, 21, 50);
   const ReducedRotor rotor = reduced(shaft.model(), pinned_ends(shaft.elements + 1));
-  const ModalResult dense = modes(rotor, 900.0, 8, SolverChoice::dense);
-  const ModalResult arnoldi = modes(rotor, 900.0, 8, SolverChoice::arnoldi);
+  const ModalResult dense = modes(rotor, 900.0, 8, SolverChoice::kDense);
+  const ModalResult arnoldi = modes(rotor, 900.0, 8, SolverChoice::kArnoldi);
   ASSERT_EQ(dense.modes.size(), 8u);
   ASSERT_EQ(arnoldi.modes.size(), 8u);
   EXPECT_FALSE(arnoldi.dense);
@@ -527,23 +527,23 @@ TEST(ModalRotor, IterationsReturnTheDenseEigenvaluesDoubleOnesTwice) {
     EigenStatus status;
   };
   const int wanted = 2 * 8 + 6;
-  for (const Case& c : {Case{0.0, IterationMethod::second_order, 0, EigenStatus::ok},
-                        Case{900.0, IterationMethod::second_order, 0, EigenStatus::ok},
-                        Case{0.0, IterationMethod::arpack, 0, EigenStatus::ok},
-                        Case{900.0, IterationMethod::automatic, wanted + 2, EigenStatus::ok},
-                        Case{900.0, IterationMethod::second_order, wanted + 2, EigenStatus::no_convergence}}) {
+  for (const Case& c : {Case{0.0, IterationMethod::kSecondOrder, 0, EigenStatus::kOk},
+                        Case{900.0, IterationMethod::kSecondOrder, 0, EigenStatus::kOk},
+                        Case{0.0, IterationMethod::kArpack, 0, EigenStatus::kOk},
+                        Case{900.0, IterationMethod::kAutomatic, wanted + 2, EigenStatus::kOk},
+                        Case{900.0, IterationMethod::kSecondOrder, wanted + 2, EigenStatus::kNoConvergence}}) {
     SCOPED_TRACE(::testing::Message() << "omega " << c.omega << " method " << static_cast<int>(c.method)
                                       << " basis " << c.max_basis);
     const QuadraticProblem p = problem_at(rotor, c.omega);
     EigenResult dense;
-    ASSERT_EQ(solve_dense(p, dense), EigenStatus::ok);
+    ASSERT_EQ(solve_dense(p, dense), EigenStatus::kOk);
     ShiftInvertSettings settings;
     settings.count = wanted;
     settings.method = c.method;
     settings.max_basis = c.max_basis;
     EigenResult iterated;
     ASSERT_EQ(solve_shift_invert(p, settings, iterated), c.status);
-    if (c.status != EigenStatus::ok) continue;
+    if (c.status != EigenStatus::kOk) continue;
     if (c.max_basis > 0) {
       EXPECT_GT(iterated.operations, c.max_basis);  // ARPACK ran after the basis filled
     }
@@ -575,13 +575,13 @@ TEST(ModalRotor, ScanStartedFromNeighbouringSpeedsAgreesWithDenseSolves) {
   for (int i = 0; i < 24; ++i) speeds.push_back(150.0 * i);
   ModalSettings settings;
   settings.count = 8;
-  settings.solver = SolverChoice::arnoldi;
+  settings.solver = SolverChoice::kArnoldi;
   const std::vector<SpeedModes> scan = scan_speeds(rotor, speeds, [](double w) { return w; }, settings, 3);
   ASSERT_EQ(scan.size(), speeds.size());
   for (std::size_t i = 0; i < speeds.size(); ++i) {
     SCOPED_TRACE(::testing::Message() << "omega " << speeds[i]);
-    ASSERT_EQ(scan[i].status, EigenStatus::ok);
-    const ModalResult dense = modes(rotor, speeds[i], 8, SolverChoice::dense);
+    ASSERT_EQ(scan[i].status, EigenStatus::kOk);
+    const ModalResult dense = modes(rotor, speeds[i], 8, SolverChoice::kDense);
     ASSERT_EQ(scan[i].result.modes.size(), 8u);
     ASSERT_EQ(dense.modes.size(), 8u);
     for (std::size_t j = 0; j < 8; ++j) {
@@ -622,7 +622,7 @@ TEST(ModalRotor, CriticalSpeedOnFilmsWhoseStiffnessChangesWithSpeed) {
         tables.films->values.insert(tables.films->values.end(), {-k, 0.0, 0.0, -k, 0.0, 0.0, 0.0, 0.0});
       }
     }
-    const ReducedRotor rotor = reduce_rotor(model, prepare(model), ElementModel::legacy, tables);
+    const ReducedRotor rotor = reduce_rotor(model, prepare(model), ElementModel::kLegacy, tables);
     ModalSettings settings;
     settings.count = 2;
     std::vector<double> speeds;
@@ -669,7 +669,7 @@ TEST(ModeTracking, BranchesKeepTheirShapesWhereFrequenciesCross) {
   r.shaft_nodes = {1, 2};
   ModalSettings settings;
   settings.count = 4;
-  settings.solver = SolverChoice::dense;
+  settings.solver = SolverChoice::kDense;
   std::vector<double> speeds;  // [rad/s]
   for (double w = 0.0; w <= 2000.0; w += 250.0) speeds.push_back(w);
   const std::vector<SpeedModes> scan = scan_speeds(r, speeds, +[](double w) { return w; }, settings, 2);
@@ -687,7 +687,7 @@ TEST(ModeTracking, BranchesKeepTheirShapesWhereFrequenciesCross) {
     const std::vector<const Mode*> branch = branch_of(scan, last, row);
     const int node = node_of(*branch[last]);
     const ModeKind kind = branch[last]->kind;
-    const double sense = kind == ModeKind::forward ? 1.0 : -1.0;
+    const double sense = kind == ModeKind::kForward ? 1.0 : -1.0;
     for (std::size_t t = 0; t < scan.size(); ++t) {
       SCOPED_TRACE(::testing::Message() << "row " << row << " at " << speeds[t] << " rad/s");
       ASSERT_NE(branch[t], nullptr);
@@ -706,10 +706,10 @@ TEST(ModeTracking, BranchesKeepTheirShapesWhereFrequenciesCross) {
   const struct {
     double omega;
     ModeKind kind;
-  } expected[] = {{std::sqrt(k[0] / (m + g)), ModeKind::backward},
-                  {std::sqrt(k[0] / (m - g)), ModeKind::forward},
-                  {std::sqrt(k[1] / (m + g)), ModeKind::backward},
-                  {std::sqrt(k[1] / (m - g)), ModeKind::forward}};
+  } expected[] = {{std::sqrt(k[0] / (m + g)), ModeKind::kBackward},
+                  {std::sqrt(k[0] / (m - g)), ModeKind::kForward},
+                  {std::sqrt(k[1] / (m + g)), ModeKind::kBackward},
+                  {std::sqrt(k[1] / (m - g)), ModeKind::kForward}};
   for (std::size_t i = 0; i < 4; ++i) {
     EXPECT_NEAR(critical[i].omega, expected[i].omega, 1e-8 * expected[i].omega) << i;
     EXPECT_EQ(critical[i].at.kind, expected[i].kind) << i;
@@ -720,14 +720,14 @@ TEST(ModeTracking, BranchesKeepTheirShapesWhereFrequenciesCross) {
 // at rest the forward branch rises and the backward one falls, each followed
 // through the scan as the two-degree-of-freedom model's root of its sense.
 TEST(ModeTracking, OverhungDiskForwardAndBackwardBranchesSeparate) {
-  const ReducedRotor rotor = clamped_tip_disk(ElementModel::textbook);
+  const ReducedRotor rotor = clamped_tip_disk(ElementModel::kTextbook);
   ModalSettings settings;
   settings.count = 4;
-  settings.solver = SolverChoice::dense;
+  settings.solver = SolverChoice::kDense;
   const std::vector<double> speeds = {0.0, 100.0, 300.0, 600.0, 1000.0, 2000.0, 3000.0};
   const std::vector<SpeedModes> scan = scan_speeds(rotor, speeds, +[](double w) { return w; }, settings, 2);
   const std::size_t last = speeds.size() - 1;
-  for (const ModeKind kind : {ModeKind::forward, ModeKind::backward}) {
+  for (const ModeKind kind : {ModeKind::kForward, ModeKind::kBackward}) {
     const auto& top = scan[last].result.modes;
     const auto lowest = std::find_if(top.begin(), top.end(), [&](const Mode& m) { return m.kind == kind; });
     ASSERT_NE(lowest, top.end());
@@ -738,7 +738,7 @@ TEST(ModeTracking, OverhungDiskForwardAndBackwardBranchesSeparate) {
       if (t > 0) {
         EXPECT_EQ(branch[t]->kind, kind);
       }
-      const double expected = textbook_tip_root(speeds[t], kind == ModeKind::forward ? 1 : -1);
+      const double expected = textbook_tip_root(speeds[t], kind == ModeKind::kForward ? 1 : -1);
       EXPECT_NEAR(branch[t]->frequency, expected, 1e-7 * expected);
     }
   }
@@ -774,7 +774,7 @@ TEST(ModalRotor, ArnoldiOnTwoThousandDegreesOfFreedomAgainstADenseSymmetricSolve
   shaft.beta = 2.0e-5;
   const ReducedRotor rotor = reduced(shaft.model(), pinned_ends(shaft.elements + 1));
   ASSERT_EQ(rotor.size(), 2000);
-  const ModalResult arnoldi = modes(rotor, 0.0, 10, SolverChoice::arnoldi);
+  const ModalResult arnoldi = modes(rotor, 0.0, 10, SolverChoice::kArnoldi);
   ASSERT_EQ(arnoldi.modes.size(), 10u);
   EXPECT_FALSE(arnoldi.dense);
 
@@ -803,15 +803,15 @@ TEST(ModeFollowing, ScanThroughCrossingBranchesAgreesWithDenseSolves) {
   for (int i = 0; i < 32; ++i) speeds.push_back(500.0 * i);
   ModalSettings settings;
   settings.count = 4;
-  settings.solver = SolverChoice::arnoldi;
+  settings.solver = SolverChoice::kArnoldi;
   const std::vector<SpeedModes> scan = scan_speeds(rotor, speeds, [](double w) { return w; }, settings, 3);
   ASSERT_EQ(scan.size(), speeds.size());
   std::vector<std::vector<Mode>> dense(speeds.size());
   for (std::size_t i = 0; i < speeds.size(); ++i) {
     SCOPED_TRACE(::testing::Message() << "omega " << speeds[i]);
-    ASSERT_EQ(scan[i].status, EigenStatus::ok);
+    ASSERT_EQ(scan[i].status, EigenStatus::kOk);
     EXPECT_EQ(scan[i].result.followed, i % kScanChain != 0);
-    dense[i] = modes(rotor, speeds[i], 4, SolverChoice::dense).modes;
+    dense[i] = modes(rotor, speeds[i], 4, SolverChoice::kDense).modes;
     ASSERT_EQ(scan[i].result.modes.size(), 4u);
     ASSERT_EQ(dense[i].size(), 4u);
     for (std::size_t j = 0; j < 4; ++j) {
@@ -823,10 +823,10 @@ TEST(ModeFollowing, ScanThroughCrossingBranchesAgreesWithDenseSolves) {
   // backward branch of the first pair to a forward one, row 4 from the
   // backward branch of the second pair to a forward one coming down.
   const std::size_t last = speeds.size() - 1;
-  EXPECT_EQ(dense[1][1].kind, ModeKind::backward);
-  EXPECT_EQ(dense[last][1].kind, ModeKind::forward);
-  EXPECT_EQ(dense[1][3].kind, ModeKind::backward);
-  EXPECT_EQ(dense[last][3].kind, ModeKind::forward);
+  EXPECT_EQ(dense[1][1].kind, ModeKind::kBackward);
+  EXPECT_EQ(dense[last][1].kind, ModeKind::kForward);
+  EXPECT_EQ(dense[1][3].kind, ModeKind::kBackward);
+  EXPECT_EQ(dense[last][3].kind, ModeKind::kForward);
 }
 
 // The rotor above with a mass on a spring of its own, coupled to nothing,
@@ -862,14 +862,14 @@ TEST(ModeFollowing, ValueFromOutsideTheFollowedSetFallsBackToAFreshSolve) {
   const std::vector<double> speeds = {100.0, 150.0, 200.0, 300.0, 350.0, 400.0};
   ModalSettings settings;
   settings.count = 4;
-  settings.solver = SolverChoice::arnoldi;
+  settings.solver = SolverChoice::kArnoldi;
   const std::vector<SpeedModes> scan = scan_speeds(rotor, speeds, [](double w) { return w; }, settings, 1);
   const bool followed[] = {false, true, true, false, true, true};
   for (std::size_t i = 0; i < speeds.size(); ++i) {
     SCOPED_TRACE(::testing::Message() << "omega " << speeds[i]);
-    ASSERT_EQ(scan[i].status, EigenStatus::ok);
+    ASSERT_EQ(scan[i].status, EigenStatus::kOk);
     EXPECT_EQ(scan[i].result.followed, followed[i]);
-    const std::vector<Mode> dense = modes(rotor, speeds[i], 4, SolverChoice::dense).modes;
+    const std::vector<Mode> dense = modes(rotor, speeds[i], 4, SolverChoice::kDense).modes;
     ASSERT_EQ(scan[i].result.modes.size(), 4u);
     ASSERT_EQ(dense.size(), 4u);
     for (std::size_t j = 0; j < 4; ++j) {

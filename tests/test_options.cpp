@@ -47,11 +47,11 @@ struct Outcome {
 Outcome parse(std::vector<std::string> words, int first = 1) {
   Outcome out;
   const Option table[] = {
-      {"flag", OptionValue::none, [&out](const char*) { out.taken.push_back("flag"); }},
-      {"value", OptionValue::required, [&out](const char* v) { out.taken.push_back(std::string("value=") + v); }},
-      {"opt", OptionValue::optional,
+      {"flag", OptionValue::kNone, [&out](const char*) { out.taken.push_back("flag"); }},
+      {"value", OptionValue::kRequired, [&out](const char* v) { out.taken.push_back(std::string("value=") + v); }},
+      {"opt", OptionValue::kOptional,
        [&out](const char* v) { out.taken.push_back(v == nullptr ? "opt" : std::string("opt=") + v); }},
-      {"odd", OptionValue::required,
+      {"odd", OptionValue::kRequired,
        [](const char* v) { throw kormal::sweep::BadArgument(std::string("--odd: expected odd, got '") + v + "'"); }},
   };
   Arguments args(std::move(words));
@@ -122,7 +122,7 @@ TEST(Options, ReadingStartsWhereTheProgramSays) {
 
 TEST(Options, AMainGetsTheStatusAndTheMessage) {
   const char* usage = "usage: prog [--flag]\n";
-  const Option table[] = {{"flag", OptionValue::none, [](const char*) {}}};
+  const Option table[] = {{"flag", OptionValue::kNone, [](const char*) {}}};
   const auto run = [&](std::vector<std::string> words) {
     Arguments args(std::move(words));
     ::testing::internal::CaptureStdout();
@@ -142,7 +142,7 @@ TEST(Options, ValuesOfTheSharedKinds) {
   EXPECT_EQ(programs::number_option("-2.5e3", "--n"), -2500.0);
   EXPECT_EQ(programs::whole_number_option("1000", "--modes", 1, 1000), 1000);
   EXPECT_EQ(programs::jobs_option("1024"), 1024);
-  EXPECT_EQ(programs::element_model_option("textbook"), ElementModel::textbook);
+  EXPECT_EQ(programs::element_model_option("textbook"), ElementModel::kTextbook);
   const struct {
     std::function<void()> read;
     const char* message;

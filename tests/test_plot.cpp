@@ -301,8 +301,8 @@ TEST(Plots, CriticalSpeedMapMarksWhereTheBearingsCrossItsCurves) {
   std::vector<modal::UcsCritical> map;
   for (int i = 0; i <= 16; ++i) {
     const double k = std::pow(10.0, 6.0 + 0.25 * i);
-    map.push_back({k, 1, 3000.0 * std::pow(k / 1e6, 0.25) * kPi / 30.0, modal::ModeKind::forward});
-    map.push_back({k, 2, 20000.0 * std::pow(k / 1e6, 0.1) * kPi / 30.0, modal::ModeKind::forward});
+    map.push_back({k, 1, 3000.0 * std::pow(k / 1e6, 0.25) * kPi / 30.0, modal::ModeKind::kForward});
+    map.push_back({k, 2, 20000.0 * std::pow(k / 1e6, 0.1) * kPi / 30.0, modal::ModeKind::kForward});
   }
   const std::vector<StiffnessMark> marks = {{"bearing 1 x", 3e8}, {"bearing 2 x", 3.3e8}};
   const std::string svg = ucs_svg("map", map, marks, {}, true);
@@ -374,17 +374,17 @@ TEST(Plots, BodeAmplitudesOnALogarithmicAxisWhenThePeaksSpanMoreThanADecade) {
   EXPECT_EQ(overlapping_texts(log), "");
 
   // Asked for, the linear axis flattens the small peak onto the axis at 370 px.
-  marks.scale = AmplitudeScale::linear;
+  marks.scale = AmplitudeScale::kLinear;
   const std::string linear = bode_svg("Bode", table, marks);
   EXPECT_THAT(linear, Not(HasSubstr("(logarithmic)")));
   EXPECT_NEAR(circle_y(linear, "peak pass"), 370.0 - 2e-6 / 8e-4 * 300.0, 0.01);
 
   // Peaks within a decade of each other keep the linear axis by default.
-  marks.scale = AmplitudeScale::automatic;
+  marks.scale = AmplitudeScale::kAutomatic;
   marks.peaks[1].amplitude = 100e-6;
   EXPECT_THAT(bode_svg("Bode", table, marks), Not(HasSubstr("(logarithmic)")));
-  EXPECT_FALSE(logarithmic_amplitudes(marks.peaks, AmplitudeScale::automatic));
-  EXPECT_TRUE(logarithmic_amplitudes(marks.peaks, AmplitudeScale::logarithmic));
+  EXPECT_FALSE(logarithmic_amplitudes(marks.peaks, AmplitudeScale::kAutomatic));
+  EXPECT_TRUE(logarithmic_amplitudes(marks.peaks, AmplitudeScale::kLogarithmic));
 }
 
 // The polar plot labels its speeds beside their points: every labelled point

@@ -47,7 +47,7 @@ std::string run_in_process(const fs::path& root, const JobHooks& hooks) {
   fs::current_path(root);
   std::string message;
   try {
-    run_job(ElementModel::legacy, hooks);
+    run_job(ElementModel::kLegacy, hooks);
   } catch (const std::exception& e) {
     message = e.what();
   }

@@ -53,13 +53,13 @@ TEST_P(SolverMessages, ConsoleThenLogThenClose) {
 INSTANTIATE_TEST_SUITE_P(
     Failures, SolverMessages,
     ::testing::Values(
-        MessageCase{"OrderNotAboveBandWidth", {BandSolveStatus::kOrderNotAboveBandWidth, 0}, "",
+        MessageCase{"OrderNotAboveBandWidth", {BandSolveStatus::Kind::kOrderNotAboveBandWidth, 0}, "",
                     "\n      N<=MBAND - PROC. CBAND \n\n", "N<=MBAND - PROC. CBAND"},
-        MessageCase{"ZeroPivotAtStep20", {BandSolveStatus::kZeroPivot, 20},
+        MessageCase{"ZeroPivotAtStep20", {BandSolveStatus::Kind::kZeroPivot, 20},
                     "\n      ZERO NA GLOWNEJ PRZEKATNEJ W PROC. CBAND, I=      20\n",
                     "\n      ZERO NA GLOWNEJ PRZEKATNEJ W PROC. CBAND, I=      20\n",
                     "ZERO NA GLOWNEJ PRZEKATNEJ W PROC. CBAND, I=20"},
-        MessageCase{"NotFiniteAtNode7", {BandSolveStatus::kNotFinite, 0, 7},
+        MessageCase{"NotFiniteAtNode7", {BandSolveStatus::Kind::kNotFinite, 0, 7},
                     "\n      WYNIK NIESKONCZONY LUB NIEOKRESLONY, WEZEL=       7\n",
                     "\n      WYNIK NIESKONCZONY LUB NIEOKRESLONY, WEZEL=       7\n",
                     "WYNIK NIESKONCZONY LUB NIEOKRESLONY, WEZEL=7"}),
@@ -78,9 +78,9 @@ TEST(BeamTheoryLine, NamesTheTheoryOfTheRun) {
 TEST(BeamTheoryLine, TextbookModelAddsTheElementsThatRan) {
   const fs::path path = fs::path(::testing::TempDir()) / ("beam_theory_textbook_" + std::to_string(::getpid()) + ".tra");
   TextFile report = TextFile::start_fresh(path.string());
-  write_beam_theory_line(1, report, ElementModel::textbook);
-  write_beam_theory_line(0, report, ElementModel::textbook);
-  write_beam_theory_line(0, report, ElementModel::legacy);
+  write_beam_theory_line(1, report, ElementModel::kTextbook);
+  write_beam_theory_line(0, report, ElementModel::kTextbook);
+  write_beam_theory_line(0, report, ElementModel::kLegacy);
   report.close();
   EXPECT_EQ(read_file(path),
             "     BELKA TIMOSHENKI   \n"

@@ -42,7 +42,7 @@ const StaticStation& station(const StaticResult& r, int node) {
 StaticResult solve(const BeamOnSupports& b, StaticOptions options) {
   StaticResult r;
   const StaticStatus status = static_analysis(b.model(), options, r);
-  EXPECT_EQ(status, StaticStatus::ok) << r.problem;
+  EXPECT_EQ(status, StaticStatus::kOk) << r.problem;
   return r;
 }
 
@@ -70,12 +70,12 @@ TEST(Statics, UniformShaftOnTwoRigidSupports) {
     bool backwards;
   };
   const Case cases[] = {
-      {"legacy Bernoulli-Euler", ElementModel::legacy, 0, 10, 1.0, 0.05, false},
-      {"legacy Timoshenko, slender elements (no shear)", ElementModel::legacy, 1, 2, 1.2, 0.01, false},
-      {"legacy Timoshenko, thick elements", ElementModel::legacy, 1, 10, 1.0, 0.05, false},
-      {"textbook Rayleigh", ElementModel::textbook, 0, 10, 1.0, 0.05, false},
-      {"textbook Timoshenko", ElementModel::textbook, 1, 10, 1.0, 0.05, false},
-      {"legacy, elements given backwards", ElementModel::legacy, 0, 10, 1.0, 0.05, true},
+      {"legacy Bernoulli-Euler", ElementModel::kLegacy, 0, 10, 1.0, 0.05, false},
+      {"legacy Timoshenko, slender elements (no shear)", ElementModel::kLegacy, 1, 2, 1.2, 0.01, false},
+      {"legacy Timoshenko, thick elements", ElementModel::kLegacy, 1, 10, 1.0, 0.05, false},
+      {"textbook Rayleigh", ElementModel::kTextbook, 0, 10, 1.0, 0.05, false},
+      {"textbook Timoshenko", ElementModel::kTextbook, 1, 10, 1.0, 0.05, false},
+      {"legacy, elements given backwards", ElementModel::kLegacy, 0, 10, 1.0, 0.05, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.label);
@@ -90,7 +90,7 @@ TEST(Statics, UniformShaftOnTwoRigidSupports) {
     const double span = c.length, weight = w * span, nu = b.pois;
     double shear_flexibility = 0.0;  // 1 / kGA
     const double area = kPi * c.diameter * c.diameter / 4.0, gmod = b.emod / (2.0 * (1.0 + nu));
-    if (c.ityp == 1 && c.model == ElementModel::textbook) {
+    if (c.ityp == 1 && c.model == ElementModel::kTextbook) {
       shear_flexibility = 1.0 / (6.0 * (1.0 + nu) / (7.0 + 6.0 * nu) * gmod * area);
     } else if (c.ityp == 1 && c.diameter / (2.0 * span / c.nelem) >= 0.05) {
       const double kappa = 6.0 * (1.0 + nu) * (1.0 + nu) / (7.0 + 12.0 * nu + 6.0 * nu * nu);
@@ -139,7 +139,7 @@ TEST(Statics, UniformShaftOnTwoRigidSupports) {
 // (5/384 - 1/128 of wL^4/EI: the simple span less the rotation the middle
 // moment imposes).
 TEST(Statics, ContinuousShaftOfTwoEqualSpans) {
-  for (const ElementModel model : {ElementModel::legacy, ElementModel::textbook}) {
+  for (const ElementModel model : {ElementModel::kLegacy, ElementModel::kTextbook}) {
     SCOPED_TRACE(std::string(element_model_name(model)));
     BeamOnSupports b;
     b.nelem = 20;
@@ -244,24 +244,24 @@ TEST(Statics, ModelsItCannotSolve) {
   };
   const Case cases[] = {
       {"two rigid supports on one journal cannot share its load", true,
-       [](RotorModel& m) { m.nl(2, 1) = m.nl(1, 1); }, StaticStatus::bad_model, "journal node 1"},
-      {"a film of negative stiffness", false, [](RotorModel& m) { m.kyy(2) = 1.0e7; }, StaticStatus::bad_model,
+       [](RotorModel& m) { m.nl(2, 1) = m.nl(1, 1); }, StaticStatus::kBadModel, "journal node 1"},
+      {"a film of negative stiffness", false, [](RotorModel& m) { m.kyy(2) = 1.0e7; }, StaticStatus::kBadModel,
        "bearing 2: the oil film's kyy = 1e+07"},
       {"a foundation of negative stiffness", false, [](RotorModel& m) { m.fkyy(1) = 2.0e8; },
-       StaticStatus::bad_model, "bearing 1: the foundation's fkyy"},
+       StaticStatus::kBadModel, "bearing 1: the foundation's fkyy"},
       {"a housing without foundation hangs on its journal", false, [](RotorModel& m) { m.fkyy(1) = 0.0; },
-       StaticStatus::bad_model, "hang"},
-      {"a disk on a housing node", false, [](RotorModel& m) { m.nwd(1) = 12; }, StaticStatus::bad_model,
+       StaticStatus::kBadModel, "hang"},
+      {"a disk on a housing node", false, [](RotorModel& m) { m.nwd(1) = 12; }, StaticStatus::kBadModel,
        "disk 1 sits on node 12"},
       {"a housing given as two different nodes", false, [](RotorModel& m) { m.nf(2, 1) = 15; },
-       StaticStatus::bad_model, "bearing 2: its film ends at node 14 but its foundation starts at node 15"},
+       StaticStatus::kBadModel, "bearing 2: its film ends at node 14 but its foundation starts at node 15"},
       {"a journal that is not a shaft node", true, [](RotorModel& m) { m.nl(1, 1) = 13; },
-       StaticStatus::bad_model, "journal node 13"},
+       StaticStatus::kBadModel, "journal node 13"},
       {"no film anywhere: the shaft floats", false,
-       [](RotorModel& m) { m.kyy(1) = m.kyy(2) = 0.0; }, StaticStatus::not_held, "not held"},
+       [](RotorModel& m) { m.kyy(1) = m.kyy(2) = 0.0; }, StaticStatus::kNotHeld, "not held"},
       {"an element without stiffness: a hinge", true,
-       [](RotorModel& m) { m.dzb(5) = 0.0; }, StaticStatus::not_held, "not held"},
-      {"no shaft", true, [](RotorModel& m) { m.nelem = 0; }, StaticStatus::bad_model, "no shaft elements"},
+       [](RotorModel& m) { m.dzb(5) = 0.0; }, StaticStatus::kNotHeld, "not held"},
+      {"no shaft", true, [](RotorModel& m) { m.nelem = 0; }, StaticStatus::kBadModel, "no shaft elements"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.label);
@@ -328,7 +328,7 @@ TEST(Statics, SingleSupportIsNotHeld) {
   StaticOptions options;
   options.rigid_supports = true;
   StaticResult r;
-  EXPECT_EQ(static_analysis(b.model(), options, r), StaticStatus::not_held);
+  EXPECT_EQ(static_analysis(b.model(), options, r), StaticStatus::kNotHeld);
   EXPECT_NE(r.problem.find("can move"), std::string::npos) << r.problem;
 }
 
@@ -346,13 +346,13 @@ TEST(Statics, ExampleRotorJournalsCarryItsWeight) {
     weight += m.rod * kG * kPi * (m.sdz(k) * m.sdz(k) - m.sdw(k) * m.sdw(k)) * m.gd(k) / 4.0;
   }
   for (const bool rigid : {false, true}) {
-    for (const ElementModel model : {ElementModel::legacy, ElementModel::textbook}) {
+    for (const ElementModel model : {ElementModel::kLegacy, ElementModel::kTextbook}) {
       SCOPED_TRACE(std::string(rigid ? "rigid " : "flexible ") + std::string(element_model_name(model)));
       StaticOptions options;
       options.rigid_supports = rigid;
       options.element_model = model;
       StaticResult r;
-      ASSERT_EQ(static_analysis(m, options, r), StaticStatus::ok) << r.problem;
+      ASSERT_EQ(static_analysis(m, options, r), StaticStatus::kOk) << r.problem;
       EXPECT_NEAR(r.total_weight, weight, 1e-12 * weight);
       double sum = 0.0;
       for (const JournalLoad& l : r.loads) sum += l.load;

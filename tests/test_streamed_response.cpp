@@ -251,13 +251,13 @@ TEST(StreamedResponse, FirstNodeBeyondTheSingleRangeAmongManyNodes) {
     if (std::isinf(static_cast<float>(q.real())) || std::isinf(static_cast<float>(q.imag()))) first = (j + 3) / 4;
   }
   ASSERT_GT(first, 16384) << "first " << first;  // beyond the first run of 65 536 entries
-  EXPECT_EQ(want.kind, BandSolveStatus::kNotFinite);
+  EXPECT_EQ(want.kind, BandSolveStatus::Kind::kNotFinite);
   EXPECT_EQ(want.node, first);
   ForcedResponseStorage storage;
   storage.rows_ahead = true;
   SolutionVectors streamed(m);
   const BandSolveStatus got = solve_forced_response(m, tables, omega, streamed, storage);
-  EXPECT_EQ(got.kind, BandSolveStatus::kNotFinite);
+  EXPECT_EQ(got.kind, BandSolveStatus::Kind::kNotFinite);
   EXPECT_EQ(got.node, first) << "first " << first;
   EXPECT_TRUE(same_bits(streamed.amp, complete.amp));
 }
@@ -301,7 +301,7 @@ TEST(StreamedResponse, IndexMadeAheadIsTheRowsOwn) {
   const double omega = angular_speed(m.rpm);
   RowWindowStorage ahead_storage;
   {
-    WindowIndexAhead ahead(m, ElementModel::legacy, ahead_storage);
+    WindowIndexAhead ahead(m, ElementModel::kLegacy, ahead_storage);
     ahead.wait();
   }
   const int rows = std::min(window_rows(tables.mband), m.ndof);
@@ -336,7 +336,7 @@ TEST(StreamedResponse, IndexMadeAheadIsTheRowsOwn) {
   RowWindowStorage refused;
   {
     const LoweredLimit limit;
-    WindowIndexAhead ahead(m, ElementModel::legacy, refused);
+    WindowIndexAhead ahead(m, ElementModel::kLegacy, refused);
     ahead.wait();
   }
   EXPECT_EQ(refused.indexed_rows, 0);
@@ -435,7 +435,7 @@ TEST_F(StreamedMemory, EachPathIsCheckedForWhatItNeeds) {
       set_memory_limit(limit);
       SolutionVectors s(m);
       try {
-        solve_forced_response(m, tables, omega, s, ElementModel::legacy, "plik X: ");
+        solve_forced_response(m, tables, omega, s, ElementModel::kLegacy, "plik X: ");
       } catch (const InputError& e) {
         return std::string(e.what());
       }
@@ -445,13 +445,13 @@ TEST_F(StreamedMemory, EachPathIsCheckedForWhatItNeeds) {
     if (c.streamed) {
       set_memory_limit(static_cast<std::uint64_t>(streamed));
       SolutionVectors s(m);
-      ASSERT_TRUE(solve_forced_response(m, tables, omega, s, ElementModel::legacy, "plik X: ").solved());
+      ASSERT_TRUE(solve_forced_response(m, tables, omega, s, ElementModel::kLegacy, "plik X: ").solved());
       EXPECT_TRUE(same_bits(s.amp, want.amp));
     } else {
       EXPECT_EQ(refusal(static_cast<std::uint64_t>(streamed)).rfind(needs(complete), 0), 0u);
       set_memory_limit(static_cast<std::uint64_t>(complete));
       SolutionVectors s(m);
-      const BandSolveStatus got = solve_forced_response(m, tables, omega, s, ElementModel::legacy, "plik X: ");
+      const BandSolveStatus got = solve_forced_response(m, tables, omega, s, ElementModel::kLegacy, "plik X: ");
       EXPECT_EQ(got.kind, want_status.kind);
       EXPECT_EQ(got.step, want_status.step);
     }
@@ -549,7 +549,7 @@ TEST(SharedAssembly, SameBitsAsTheFullReplayAtEverySpeed) {
   for (const int block : {1, 3}) {
     const RotorModel base = shaft_for_shared_assembly(block);
     for (const auto& [label, speed_tables] : table_choices(base)) {
-      for (const ElementModel em : {ElementModel::legacy, ElementModel::textbook}) {
+      for (const ElementModel em : {ElementModel::kLegacy, ElementModel::kTextbook}) {
         for (const int rows : {5, 0}) {
           PreparedTables tables = prepare(base);
           const std::unique_ptr<SpeedInvariantBands> shared = speed_invariant_bands(
@@ -558,7 +558,7 @@ TEST(SharedAssembly, SameBitsAsTheFullReplayAtEverySpeed) {
           ForcedResponseStorage storage;
           for (const double rpm : {0.0, 3700.0, 12000.0}) {
             const std::string where = "block " + std::to_string(block) + ", " + label + ", " +
-                                      (em == ElementModel::legacy ? "legacy" : "textbook") + ", windows of " +
+                                      (em == ElementModel::kLegacy ? "legacy" : "textbook") + ", windows of " +
                                       std::to_string(rows) + " rows, " + std::to_string(rpm) + " rpm";
             const RotorModel m = model_at_speed(base, speed_tables, rpm);
             const double omega = angular_speed(rpm);
@@ -615,24 +615,24 @@ TEST(SharedAssembly, ReplaysOnlyWhatChangesWithSpeedAndWhatFollowsItOnItsRows) {
   legacy_c.insert(legacy_c.end(), seal_on_disk.begin(), seal_on_disk.end());
 
   const std::vector<char> none = rows_of({});
-  const std::unique_ptr<SpeedInvariantBands> legacy = speed_invariant_bands(m, SpeedTables{}, mband, ElementModel::legacy, 8);
+  const std::unique_ptr<SpeedInvariantBands> legacy = speed_invariant_bands(m, SpeedTables{}, mband, ElementModel::kLegacy, 8);
   ASSERT_NE(legacy, nullptr);
-  EXPECT_EQ(legacy->split.rows_at_speed[AssemblySplit::kMass], none);
-  EXPECT_EQ(legacy->split.rows_at_speed[AssemblySplit::kStiffness], none);
-  EXPECT_EQ(legacy->split.rows_at_speed[AssemblySplit::kDamping], rows_of(legacy_c));
+  EXPECT_EQ(legacy->split.rows_of(AssemblySplit::Band::kMass), none);
+  EXPECT_EQ(legacy->split.rows_of(AssemblySplit::Band::kStiffness), none);
+  EXPECT_EQ(legacy->split.rows_of(AssemblySplit::Band::kDamping), rows_of(legacy_c));
 
   const std::unique_ptr<SpeedInvariantBands> textbook =
-      speed_invariant_bands(m, SpeedTables{}, mband, ElementModel::textbook, 8);
+      speed_invariant_bands(m, SpeedTables{}, mband, ElementModel::kTextbook, 8);
   ASSERT_NE(textbook, nullptr);
-  EXPECT_EQ(textbook->split.rows_at_speed[AssemblySplit::kStiffness], none);
-  EXPECT_EQ(textbook->split.rows_at_speed[AssemblySplit::kDamping], std::vector<char>(m.ndof, 1));
+  EXPECT_EQ(textbook->split.rows_of(AssemblySplit::Band::kStiffness), none);
+  EXPECT_EQ(textbook->split.rows_of(AssemblySplit::Band::kDamping), std::vector<char>(m.ndof, 1));
 
   // A seal table: the seal stiffnesses (the last step into K) on the rows of
   // both nodes of every seal.
-  const std::unique_ptr<SpeedInvariantBands> seals = speed_invariant_bands(m, choices[3].second, mband, ElementModel::legacy, 8);
+  const std::unique_ptr<SpeedInvariantBands> seals = speed_invariant_bands(m, choices[3].second, mband, ElementModel::kLegacy, 8);
   ASSERT_NE(seals, nullptr);
-  EXPECT_EQ(seals->split.rows_at_speed[AssemblySplit::kMass], none);
-  EXPECT_EQ(seals->split.rows_at_speed[AssemblySplit::kStiffness], rows_of(seal_nodes));
+  EXPECT_EQ(seals->split.rows_of(AssemblySplit::Band::kMass), none);
+  EXPECT_EQ(seals->split.rows_of(AssemblySplit::Band::kStiffness), rows_of(seal_nodes));
 }
 
 

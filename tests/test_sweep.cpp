@@ -552,7 +552,7 @@ TEST(SharedReview, TheSameOnOneThreadAndOnFour) {
   const SweepResult result = sweep(model, tables, parse_speed_list("3000:4000:100"));
   const SweepReview one = review_sweep(result, std::nullopt, remembered_response(model, tables), 1, 1);
   const SweepReview four =
-      review_sweep(result, std::nullopt, remembered_response(model, tables, ElementModel::legacy, 4), 4, 1);
+      review_sweep(result, std::nullopt, remembered_response(model, tables, ElementModel::kLegacy, 4), 4, 1);
   ASSERT_GE(one.groups_searched_directly, 1);
   EXPECT_EQ(one.groups_searched_directly, four.groups_searched_directly);
   EXPECT_EQ(one.further_solves, four.further_solves);
@@ -574,7 +574,7 @@ TEST(SharedReview, APeakLeftToTheSearchIsTheSearchsOwn) {
   const SpeedTables none;
   const SweepResult result = sweep(model, none, parse_speed_list("3000:5500:100"));
   const SweepReview review = review_sweep(result, std::nullopt, remembered_response(model, none), 1, 0);
-  SpeedSolver solver(model, none, ElementModel::legacy, 1);
+  SpeedSolver solver(model, none, ElementModel::kLegacy, 1);
   std::vector<double> ael;
   for (const OrbitSummary& o : result.node_rows[0]) ael.push_back(o.ael);
   const std::vector<assessment::GridPeak> peaks = assessment::grid_peaks(ael);
@@ -612,7 +612,7 @@ TEST(SpeedSolver, ASpeedDoesNotDependOnWhatTheStorageSolvedBefore) {
   };
   std::vector<SpeedColumn> at_4100;
   for (const SpeedTables& tables : {SpeedTables{}, films}) {
-    SpeedSolver fresh(model, tables, ElementModel::legacy, 1), used(model, tables, ElementModel::legacy, 2);
+    SpeedSolver fresh(model, tables, ElementModel::kLegacy, 1), used(model, tables, ElementModel::kLegacy, 2);
     const SpeedColumn expected = fresh.solve(4100.0, 0);
     used.solve(3000.0, 1);
     used.solve(5000.0, 1);
@@ -632,9 +632,9 @@ TEST(SpeedSolver, NodesPassedGiveTheOrbitsOfTheModelListingThem) {
   const Jeffcott::Numbering& n = Jeffcott::kAlongShaft;
   const std::vector<int> nodes{n.shaft[2], n.middle(), n.ground1, 999, n.middle(), n.housing2};
   const SpeedTables none;
-  SpeedSolver listed(model, none, ElementModel::legacy, 2, nodes);
+  SpeedSolver listed(model, none, ElementModel::kLegacy, 2, nodes);
   ASSERT_EQ(listed.nodes(), nodes);
-  SpeedSolver own(model, none, ElementModel::legacy, 1);
+  SpeedSolver own(model, none, ElementModel::kLegacy, 1);
   EXPECT_EQ(own.nodes(), std::vector<int>{n.middle()});
   for (const double rpm : {3000.0, 4100.0}) {
     const SpeedColumn got = listed.solve(rpm, 1);
@@ -643,7 +643,7 @@ TEST(SpeedSolver, NodesPassedGiveTheOrbitsOfTheModelListingThem) {
       SCOPED_TRACE(::testing::Message() << rpm << " rpm, node " << nodes[j]);
       RotorModel copy = model;
       copy.nwtra(1) = nodes[j];
-      SpeedSolver alone(copy, none, ElementModel::legacy, 1);
+      SpeedSolver alone(copy, none, ElementModel::kLegacy, 1);
       const OrbitSummary want = alone.solve(rpm, 0).nodes.at(0);
       const OrbitSummary& o = got.nodes[j];
       EXPECT_EQ(o.amp_x, want.amp_x);
@@ -704,12 +704,12 @@ TEST(SpeedSolver, SharedAssemblyWhereItFitsAndTheSameOrbitsWithout) {
     return values;
   };
   for (const SpeedTables& t : {SpeedTables{}, films}) {
-    SpeedSolver shared(model, t, ElementModel::textbook, 2);
+    SpeedSolver shared(model, t, ElementModel::kTextbook, 2);
     EXPECT_EQ(shared.invariant_bands(), nullptr);  // made by the first solve
     const std::vector<double> with = orbits(shared);
     EXPECT_NE(shared.invariant_bands(), nullptr);
     set_memory_limit(static_cast<std::uint64_t>(need) - 1);
-    SpeedSolver alone(model, t, ElementModel::textbook, 2);
+    SpeedSolver alone(model, t, ElementModel::kTextbook, 2);
     const std::vector<double> without = orbits(alone);
     set_memory_limit(0);
     EXPECT_EQ(alone.invariant_bands(), nullptr);

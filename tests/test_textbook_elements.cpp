@@ -55,10 +55,10 @@ BeamElement Element(double len, double outer, double inner) {
 }
 
 TEST(ElementModelOption, NamesParseAndOthersAreRefused) {
-  EXPECT_EQ(parse_element_model("legacy"), ElementModel::legacy);
-  EXPECT_EQ(parse_element_model("textbook"), ElementModel::textbook);
-  EXPECT_EQ(element_model_name(ElementModel::textbook), "textbook");
-  EXPECT_EQ(element_model_name(ElementModel::legacy), "legacy");
+  EXPECT_EQ(parse_element_model("legacy"), ElementModel::kLegacy);
+  EXPECT_EQ(parse_element_model("textbook"), ElementModel::kTextbook);
+  EXPECT_EQ(element_model_name(ElementModel::kTextbook), "textbook");
+  EXPECT_EQ(element_model_name(ElementModel::kLegacy), "legacy");
   for (const char* bad : {"", "Textbook", "legacy ", "timoshenko", "text"}) {
     SCOPED_TRACE(bad);
     try {

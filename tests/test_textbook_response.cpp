@@ -188,7 +188,7 @@ TEST(TextbookWhirl, OverhungDiskMatchesTheGyroscopicTwoDofModel) {
   const double span = 0.6, a = 0.3, d = 0.05, e = 2.1e11;
   RotorModel model = two_bearing_rotor(2, 1, 0.3, d, 0.0, 0);
   model.sdz(1) = 0.5; model.sdw(1) = 0.0; model.gd(1) = 0.05;
-  const DenseSystem s = condense_massless(dense_free_system(model, ElementModel::textbook));
+  const DenseSystem s = condense_massless(dense_free_system(model, ElementModel::kTextbook));
   ASSERT_EQ(s.m.rows(), 4);
 
   // Disk on the tip of a beam on two supports: flexibility of force and moment
@@ -239,7 +239,7 @@ TEST(TextbookWhirl, OverhungDiskMatchesTheGyroscopicTwoDofModel) {
 // 1e15 N/m add less than 1e-7.
 std::vector<double> stubby_shaft_frequencies(int elements, int ityp) {
   const RotorModel model = two_bearing_rotor(elements, 0, 1.0 / elements, 0.2, 0.2, ityp);
-  return frequencies(condense_massless(dense_free_system(model, ElementModel::textbook)));
+  return frequencies(condense_massless(dense_free_system(model, ElementModel::kTextbook)));
 }
 
 TEST(TextbookBeam, SimplySupportedStubbyShaftMatchesTheClosedForms) {
@@ -278,7 +278,7 @@ TEST(TextbookResponse, IsotropicRotorRunsOnACircle) {
     model.ro = 7800.0;
     model.ityp = ityp;
     model.fi(1) = 37.0;
-    for (ElementModel em : {ElementModel::textbook, ElementModel::legacy}) {
+    for (ElementModel em : {ElementModel::kTextbook, ElementModel::kLegacy}) {
       SolutionVectors s(model);
       ASSERT_TRUE(solve_forced_response(model, prepare(model), angular_speed(model.rpm), s, em).solved());
       double largest = 0.0, deviation = 0.0;
@@ -288,7 +288,7 @@ TEST(TextbookResponse, IsotropicRotorRunsOnACircle) {
         deviation = std::max(deviation, std::abs(qx - cplx(0.0, 1.0) * qy));
       }
       ASSERT_GT(largest, 0.0);
-      if (em == ElementModel::textbook) {
+      if (em == ElementModel::kTextbook) {
         EXPECT_LE(deviation, 1e-12 * largest) << "ityp " << ityp;
       } else {
         EXPECT_GT(deviation, 1e-6 * largest) << "ityp " << ityp;
@@ -308,8 +308,8 @@ TEST(TextbookResponse, StreamedSolveGivesTheCompletePathsBits) {
   SolutionVectors streamed(model), complete(model);
   ForcedResponseStorage storage;
   storage.rows_per_window = 5;  // windows that cut through nodes and elements
-  ASSERT_TRUE(solve_forced_response(model, tables, angular_speed(model.rpm), streamed, storage, ElementModel::textbook).solved());
-  ASSERT_TRUE(solve_forced_response_completely(model, tables, angular_speed(model.rpm), complete, ElementModel::textbook).solved());
+  ASSERT_TRUE(solve_forced_response(model, tables, angular_speed(model.rpm), streamed, storage, ElementModel::kTextbook).solved());
+  ASSERT_TRUE(solve_forced_response_completely(model, tables, angular_speed(model.rpm), complete, ElementModel::kTextbook).solved());
   for (int i = 1; i <= model.ndof; ++i) {
     EXPECT_EQ(streamed.x1(i), complete.x1(i)) << i;
   }

@@ -44,14 +44,14 @@ int read_number(std::string_view text, std::size_t& pos) {
 }
 
 bool is_value_item(const Layout::Item& item) {
-  return item.kind == Layout::Item::kInteger || item.kind == Layout::Item::kFixed ||
-         item.kind == Layout::Item::kExponent || item.kind == Layout::Item::kText_A;
+  return item.kind == Layout::Item::Kind::kInteger || item.kind == Layout::Item::Kind::kFixed ||
+         item.kind == Layout::Item::Kind::kExponent || item.kind == Layout::Item::Kind::kTextValue;
 }
 
 // Appends the value as the value item edits it; throws when the value is not
 // of the item's kind.
 void append_value(std::string& out, const Layout::Item& item, const LayoutValue& value) {
-  if (item.kind == Layout::Item::kText_A && item.w == 0) {
+  if (item.kind == Layout::Item::Kind::kTextValue && item.w == 0) {
     const auto& v = value.get();
     if (!std::holds_alternative<std::string_view>(v)) {
       throw std::invalid_argument("layout: A item given a value that is not a text");
@@ -75,14 +75,14 @@ struct LineCursor {
   // `out`; false for a value item, which the caller edits.
   bool place_fixed(const Layout::Item& item, std::string& out) {
     switch (item.kind) {
-      case Layout::Item::kSkip:
+      case Layout::Item::Kind::kSkip:
         column += static_cast<std::size_t>(item.w);
         return true;
-      case Layout::Item::kSlash:
+      case Layout::Item::Kind::kSlash:
         out.push_back('\n');
         column = written = 0;
         return true;
-      case Layout::Item::kText:
+      case Layout::Item::Kind::kText:
         out.append(column - written, ' ');
         out.append(item.text);
         column += item.text.size();
@@ -99,24 +99,24 @@ struct LineCursor {
 void put_value(char* field, const Layout::Item& item, const LayoutValue& value) {
   const auto& v = value.get();
   switch (item.kind) {
-    case Layout::Item::kInteger:
+    case Layout::Item::Kind::kInteger:
       if (!std::holds_alternative<long long>(v)) {
         throw std::invalid_argument("layout: I item given a value that is not an integer");
       }
       put_i(field, std::get<long long>(v), item.w);
       break;
-    case Layout::Item::kFixed:
-    case Layout::Item::kExponent:
+    case Layout::Item::Kind::kFixed:
+    case Layout::Item::Kind::kExponent:
       if (!std::holds_alternative<double>(v)) {
         throw std::invalid_argument("layout: F or E item given a value that is not a real");
       }
-      if (item.kind == Layout::Item::kFixed) {
+      if (item.kind == Layout::Item::Kind::kFixed) {
         put_f(field, std::get<double>(v), item.w, item.d);
       } else {
         put_e(field, std::get<double>(v), item.w, item.d);
       }
       break;
-    case Layout::Item::kText_A:
+    case Layout::Item::Kind::kTextValue:
       if (!std::holds_alternative<std::string_view>(v)) {
         throw std::invalid_argument("layout: A item given a value that is not a text");
       }
@@ -197,7 +197,7 @@ void Layout::parse_list(std::string_view text, std::size_t& pos, bool top_level,
     const char c = text[pos];
     if (c == '\'' || c == '"') {
       // A literal; the quote doubled inside it stands for itself.
-      Item item{Item::kText, 0, 0, std::string()};
+      Item item{Item::Kind::kText, 0, 0, std::string()};
       ++pos;
       for (;;) {
         if (pos >= text.size()) malformed(text, pos, "unterminated text");
@@ -234,18 +234,18 @@ void Layout::parse_list(std::string_view text, std::size_t& pos, bool top_level,
       continue;
     }
     if (k == 'X') {
-      items_.push_back(Item{Item::kSkip, count < 0 ? 1 : count, 0, std::string()});
+      items_.push_back(Item{Item::Kind::kSkip, count < 0 ? 1 : count, 0, std::string()});
       continue;
     }
     if (k == '/') {
       for (int r = 0; r < (count < 0 ? 1 : count); ++r) {
-        items_.push_back(Item{Item::kSlash, 0, 0, std::string()});
+        items_.push_back(Item{Item::Kind::kSlash, 0, 0, std::string()});
       }
       continue;
     }
-    Item item{Item::kText, 0, 0, std::string()};
+    Item item{Item::Kind::kText, 0, 0, std::string()};
     if (k == 'I' || k == 'F' || k == 'E') {
-      item.kind = k == 'I' ? Item::kInteger : (k == 'F' ? Item::kFixed : Item::kExponent);
+      item.kind = k == 'I' ? Item::Kind::kInteger : (k == 'F' ? Item::Kind::kFixed : Item::Kind::kExponent);
       item.w = read_number(text, pos);
       if (item.w <= 0) malformed(text, pos, "field width expected");
       if (k != 'I') {
@@ -256,7 +256,7 @@ void Layout::parse_list(std::string_view text, std::size_t& pos, bool top_level,
         if (item.d < 0 || (k == 'E' && item.d == 0)) malformed(text, pos, "decimals expected");
       }
     } else if (k == 'A') {
-      item.kind = Item::kText_A;
+      item.kind = Item::Kind::kTextValue;
       const int w = read_number(text, pos);
       item.w = w < 0 ? 0 : w;  // 0: the text in full
     } else {

@@ -52,7 +52,7 @@ class Layout {
   std::string apply_to_variable(int length, std::initializer_list<LayoutValue> values) const;
 
   struct Item {
-    enum Kind { kText, kSkip, kSlash, kInteger, kFixed, kExponent, kText_A } kind;
+    enum class Kind { kText, kSkip, kSlash, kInteger, kFixed, kExponent, kTextValue } kind;
     int w = 0;
     int d = 0;
     std::string text;

@@ -18,9 +18,9 @@ namespace {
 // it can: negative, with a non-zero digit in each decimal place.
 LayoutValue sample_value(const Layout::Item& item) {
   switch (item.kind) {
-    case Layout::Item::kInteger:
+    case Layout::Item::Kind::kInteger:
       return -7;
-    case Layout::Item::kText_A:
+    case Layout::Item::Kind::kTextValue:
       return std::string_view("A");
     default:
       return -0.123456789;

@@ -47,7 +47,7 @@ void bind_api(py::module_& m) {
         const api::MachineData data = api::read_machine_data(data_text, data_path);
         api::check_nodes(data, c->model.nnode);
         std::vector<api::BearingVariant> variants = api::bearing_variants(c->model, c->tables, data, directory);
-        const bool textbook = settings.element_model == ElementModel::textbook;
+        const bool textbook = settings.element_model == ElementModel::kTextbook;
         const api::ReviewInputs inputs{c->job_name, fingerprint_of_texts(texts),
                                        textbook ? std::string() : kormal::programs::legacy_model_note(c->model)};
         std::string json;

@@ -28,11 +28,11 @@ void bind_bearing(py::module_& m) {
         using namespace kormal::bearing;
         BearingGeometry g;
         if (kind == "plain") {
-          g.kind = BearingKind::plain;
+          g.kind = BearingKind::kPlain;
         } else if (kind == "grooved") {
-          g.kind = BearingKind::grooved;
+          g.kind = BearingKind::kGrooved;
         } else if (kind == "tilting-pad") {
-          g.kind = BearingKind::tilting_pad;
+          g.kind = BearingKind::kTiltingPad;
         } else {
           throw py::value_error("kind: expected plain, grooved or tilting-pad, got '" + kind + "'");
         }
@@ -56,10 +56,10 @@ void bind_bearing(py::module_& m) {
           JournalBearing b(g);
           for (double r : rpm) {
             const BearingResult res = b.solve(load, r);
-            if (res.status != BearingStatus::ok) {
+            if (res.status != BearingStatus::kOk) {
               py::gil_scoped_acquire acquire;
-              if (res.status == BearingStatus::no_convergence) throw std::runtime_error(res.message);
-              throw py::value_error((res.status == BearingStatus::beyond_capacity ? "load: " : "") + res.message);
+              if (res.status == BearingStatus::kNoConvergence) throw std::runtime_error(res.message);
+              throw py::value_error((res.status == BearingStatus::kBeyondCapacity ? "load: " : "") + res.message);
             }
             points.push_back(res.point);
           }

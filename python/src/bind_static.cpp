@@ -37,8 +37,8 @@ void bind_static(py::module_& m) {
           py::gil_scoped_release unlocked;
           status = statics::static_analysis(c->model, options, r);
         }
-        if (status == statics::StaticStatus::bad_model) throw InputError("statics: " + r.problem);
-        if (status != statics::StaticStatus::ok) throw SolverFailure("statics: " + r.problem);
+        if (status == statics::StaticStatus::kBadModel) throw InputError("statics: " + r.problem);
+        if (status != statics::StaticStatus::kOk) throw SolverFailure("statics: " + r.problem);
         std::vector<int> node, bearing, journal;
         std::vector<double> z, deflection, slope, shear, moment, load;
         for (const statics::StaticStation& s : r.stations) {

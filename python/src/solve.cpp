@@ -80,7 +80,7 @@ kormal::modal::ModalAnalysis modes_in_runs(const RotorModel& model, const SpeedT
     std::vector<modal::SpeedModes> part =
         modal::scan_speeds(out.rotor, slice(rpm, first, count), angular_speed, settings, threads);
     for (modal::SpeedModes& s : part) {
-      if (s.status != modal::EigenStatus::ok) {
+      if (s.status != modal::EigenStatus::kOk) {
         throw SolverFailure(kormal::concat({"at ", kormal::number_shortest(s.rpm), " rpm: ",
                                            modal::status_text(s.status)}));
       }

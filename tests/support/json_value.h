@@ -13,7 +13,7 @@
 namespace kormal::testing {
 
 struct JsonValue {
-  enum class Kind { null, boolean, number, string, array, object } kind = Kind::null;
+  enum class Kind { kNull, kBoolean, kNumber, kString, kArray, kObject } kind = Kind::kNull;
   bool boolean = false;
   double number = 0;
   std::string text;
@@ -22,15 +22,15 @@ struct JsonValue {
 
   const JsonValue& operator[](const std::string& key) const {
     const auto it = fields.find(key);
-    if (kind != Kind::object || it == fields.end()) throw std::runtime_error("no key " + key);
+    if (kind != Kind::kObject || it == fields.end()) throw std::runtime_error("no key " + key);
     return it->second;
   }
   const JsonValue& operator[](std::size_t i) const {
-    if (kind != Kind::array || i >= items.size()) throw std::runtime_error("no item " + std::to_string(i));
+    if (kind != Kind::kArray || i >= items.size()) throw std::runtime_error("no item " + std::to_string(i));
     return items[i];
   }
-  bool has(const std::string& key) const { return kind == Kind::object && fields.count(key) > 0; }
-  std::size_t size() const { return kind == Kind::array ? items.size() : fields.size(); }
+  bool has(const std::string& key) const { return kind == Kind::kObject && fields.count(key) > 0; }
+  std::size_t size() const { return kind == Kind::kArray ? items.size() : fields.size(); }
 };
 
 class JsonReader {
@@ -89,7 +89,7 @@ class JsonReader {
     const char c = s_[at_];
     if (c == '{') {
       ++at_;
-      v.kind = JsonValue::Kind::object;
+      v.kind = JsonValue::Kind::kObject;
       if (take('}')) return v;
       do {
         space();
@@ -100,30 +100,30 @@ class JsonReader {
       expect('}');
     } else if (c == '[') {
       ++at_;
-      v.kind = JsonValue::Kind::array;
+      v.kind = JsonValue::Kind::kArray;
       if (take(']')) return v;
       do {
         v.items.push_back(value());
       } while (take(','));
       expect(']');
     } else if (c == '"') {
-      v.kind = JsonValue::Kind::string;
+      v.kind = JsonValue::Kind::kString;
       v.text = string_literal();
     } else if (s_.compare(at_, 4, "null") == 0) {
       at_ += 4;
     } else if (s_.compare(at_, 4, "true") == 0) {
       at_ += 4;
-      v.kind = JsonValue::Kind::boolean;
+      v.kind = JsonValue::Kind::kBoolean;
       v.boolean = true;
     } else if (s_.compare(at_, 5, "false") == 0) {
       at_ += 5;
-      v.kind = JsonValue::Kind::boolean;
+      v.kind = JsonValue::Kind::kBoolean;
     } else {
       char* end = nullptr;
       v.number = std::strtod(s_.c_str() + at_, &end);
       if (end == s_.c_str() + at_) fail("expected a value");
       at_ = static_cast<std::size_t>(end - s_.c_str());
-      v.kind = JsonValue::Kind::number;
+      v.kind = JsonValue::Kind::kNumber;
     }
     return v;
   }
