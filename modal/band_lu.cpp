@@ -15,7 +15,11 @@ bool ShiftedBandLU::factor(const QuadraticProblem& p, double sigma) {
   const int ldab = 3 * m_ + 1;
   // The m rows of fill-in need no values: the factorisation sets them. The
   // storage of the previous factors is reused.
-  ab_.resize(static_cast<std::size_t>(ldab) * static_cast<std::size_t>(n_));
+  const std::size_t size = static_cast<std::size_t>(ldab) * static_cast<std::size_t>(n_);
+  if (size > ab_size_) {
+    ab_.reset(new double[size]);
+    ab_size_ = size;
+  }
   ipiv_.resize(static_cast<std::size_t>(n_));
   const double s2 = sigma * sigma;
   for (int j = 0; j < n_; ++j) {
@@ -27,7 +31,7 @@ bool ShiftedBandLU::factor(const QuadraticProblem& p, double sigma) {
     }
   }
   int info = 0;
-  dgbtrf_(&n_, &n_, &m_, &m_, ab_.data(), &ldab, ipiv_.data(), &info);
+  dgbtrf_(&n_, &n_, &m_, &m_, ab_.get(), &ldab, ipiv_.data(), &info);
   return info == 0;
 }
 
@@ -35,11 +39,11 @@ void ShiftedBandLU::solve(double* b) const {
   const int ldab = 3 * m_ + 1;
   const int one = 1;
   int info = 0;
-  dgbtrs_("N", &n_, &m_, &m_, &one, ab_.data(), &ldab, ipiv_.data(), b, &n_, &info);
+  dgbtrs_("N", &n_, &m_, &m_, &one, ab_.get(), &ldab, ipiv_.data(), b, &n_, &info);
 }
 
 double ShiftedBandLU::bytes() const {
-  return static_cast<double>(ab_.size()) * sizeof(double) +
+  return static_cast<double>(ab_size_) * sizeof(double) +
          static_cast<double>(ipiv_.size()) * sizeof(int);
 }
 

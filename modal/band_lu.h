@@ -3,6 +3,8 @@
 // P(sigma) = sigma^2 M + sigma D + K (LAPACK dgbtrf): storage n (3m + 1), time
 // proportional to n m^2, robust for any shift at which P is regular.
 
+#include <cstddef>
+#include <memory>
 #include <vector>
 
 #include "modal/quadratic_problem.h"
@@ -21,7 +23,10 @@ class ShiftedBandLU {
  private:
   int n_ = 0;
   int m_ = 0;
-  std::vector<double> ab_;
+  // Handed out unfilled (every entry the factorisation reads is written
+  // first), kept from one factorisation to the next of the same size or less.
+  std::unique_ptr<double[]> ab_;
+  std::size_t ab_size_ = 0;
   std::vector<int> ipiv_;
 };
 

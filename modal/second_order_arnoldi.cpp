@@ -26,12 +26,13 @@ constexpr Index kBlock = 2;
 constexpr double kOrthogonalEnough = 0.717;
 constexpr int kExtraPasses = 3;
 
-// A defective eigenvalue (a Jordan block, as of dampers between massless
-// degrees of freedom) comes out of rounding split into values some root of
-// the machine precision apart, possibly a conjugate pair of next to no
-// frequency. Such a pair is taken as two real values (overdamped motion, as
-// the dense solver finds them); a true mode this close to the real axis would
-// be critically damped to twelve digits.
+// A defective multiple eigenvalue (a Jordan block) comes out of rounding
+// split into values some root of the machine precision apart, possibly
+// conjugate pairs of next to no frequency: for a Jeffcott rotor of the
+// review tests 18 of the 26 wanted values lie near -1e4 1/s, several found as
+// pairs with Im / |lambda| about 1e-8. Such a pair is taken as two real values
+// (overdamped motion, as the dense solver finds them); a true mode this close
+// to the real axis would be critically damped to twelve digits.
 bool nearly_real(cplx theta) { return std::fabs(theta.imag()) <= 1e-6 * std::abs(theta); }
 
 // The products with the tall U take its rows a few hundred at a time, so
@@ -361,7 +362,7 @@ EigenStatus second_order_arnoldi(const QuadraticProblem& problem, const ShiftedB
   for (;;) {
     const bool room = it.step();
     const bool last = !room || it.full();
-    // Tested as the basis grows; the shapes only once converged.
+    // Tested as the basis grows, the shapes only once converged.
     if (it.converged(settings.count, settings.tolerance, nullptr)) {
       it.converged(settings.count, settings.tolerance, &result.pairs);
       status = EigenStatus::kOk;

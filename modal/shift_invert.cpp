@@ -186,10 +186,10 @@ EigenStatus iterate_arpack(const QuadraticProblem& problem, const ShiftInvertSet
 // rotor free to move as a rigid body (a singular K, a shift below zero). The
 // rigid-body images are 1 / |sigma| times the elastic ones there: without
 // restarts, the rounding errors of the nearly singular P(sigma) they carry
-// into the elastic part of every image stay in the basis and leave the
-// elastic values a few 1e-8 off; a larger shift would spoil the defective
-// double zero instead (its two values split by |sigma| times the root of the
-// tolerance).
+// into the elastic part of every image stay in the basis, and left the
+// elastic values of a free chain up to 6e-8 off where ARPACK's restarted
+// basis keeps them within 1e-8. (A shift a thousand times larger cured that
+// but would move every free rotor's results of ARPACK's path as well.)
 EigenStatus iterate(const QuadraticProblem& problem, const ShiftInvertSettings& settings, EigenResult& result,
                     ShiftInvertWorkspace::State& s) {
   const int n = problem.size();
