@@ -5,7 +5,6 @@
 #include <optional>
 
 #include "base/constants.h"
-#include "base/parallel.h"
 #include "modal/critical_speeds.h"
 #include "modal/reduced_rotor.h"
 #include "modal/speed_scan.h"
@@ -28,11 +27,10 @@ std::string mode_text(const modal::Mode& m) {
                  " with log decrement ", number_fixed(m.log_dec, 4)});
 }
 
-StabilityCheck check_at(const StabilitySpeed& speed, const modal::ReducedRotor& rotor) {
+StabilityCheck check_of(const StabilitySpeed& speed, const modal::SpeedModes& s) {
   StabilityCheck check;
   check.at = speed.at;
   check.rpm = speed.rpm;
-  const modal::SpeedModes s = modal::modes_at(rotor, angular_speed(speed.rpm), modal::ModalSettings{});
   if (s.status != modal::EigenStatus::kOk) {
     check.note = concat({"modes not found: ", modal::status_text(s.status)});
     std::replace(check.note.begin(), check.note.end(), ',', ';');
@@ -91,8 +89,17 @@ void review_stability(SweepReview& review, const RotorModel& model, const SpeedT
   review.stability.assign(speeds.size(), StabilityCheck{});
   if (speeds.empty()) return;
   const modal::ReducedRotor rotor = modal::reduce_rotor(model, prepare(model), element_model, tables);
-  parallel_for(speeds.size(), static_cast<unsigned>(std::max(jobs, 1)),
-               [&](std::size_t i, unsigned) { review.stability[i] = check_at(speeds[i], rotor); });
+  // The speeds in ascending order, scanned in chains of neighbouring speeds,
+  // each speed after a chain's first following the modes of the one before.
+  std::vector<std::size_t> order(speeds.size());
+  for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
+  std::stable_sort(order.begin(), order.end(),
+                   [&](std::size_t a, std::size_t b) { return speeds[a].rpm < speeds[b].rpm; });
+  std::vector<double> rpm;
+  for (std::size_t i : order) rpm.push_back(speeds[i].rpm);
+  const std::vector<modal::SpeedModes> modes =
+      modal::scan_speeds(rotor, rpm, angular_speed, modal::ModalSettings{}, jobs);
+  for (std::size_t k = 0; k < order.size(); ++k) review.stability[order[k]] = check_of(speeds[order[k]], modes[k]);
 }
 
 }  // namespace kormal::sweep
