@@ -74,7 +74,7 @@ std::vector<double> response_speeds(const MachineData& data, int count) {
 }
 
 ModeRow mode_row(const modal::Mode& m) {
-  return {m.frequency / (2.0 * kPi), m.log_dec, modal::kind_text(m.kind)};
+  return {m.frequency / (2.0 * kPi), m.log_dec, modal::kind_text(m)};
 }
 
 // The least log decrement of the forward modes whose frequency lies in the
@@ -83,7 +83,7 @@ ModeRow mode_row(const modal::Mode& m) {
 std::optional<double> least_forward_log_dec(const modal::SpeedModes& s, double top) {
   std::optional<double> least;
   for (const modal::Mode& m : s.result.modes) {
-    const bool forward = m.kind == modal::ModeKind::kForward || m.kind == modal::ModeKind::kMixed;
+    const bool forward = m.whirl == Whirl::kForward || m.kind == modal::ModeKind::kMixed;
     if (forward && modal::is_elastic(m) && m.frequency <= top && (!least || m.log_dec < *least)) least = m.log_dec;
   }
   return least;
@@ -513,7 +513,7 @@ void modes_and_cases(BearingSetReview& set, const SetInputs& in, const std::vect
     for (const modal::CriticalSpeed& other : set.critical) {
       pair = pair || (&other != &cs && std::fabs(rpm_of(other.omega) - rpm) <= 1e-6 * rpm);
     }
-    const bool forward = cs.at.kind == modal::ModeKind::kForward || cs.at.kind == modal::ModeKind::kMixed || pair;
+    const bool forward = cs.at.whirl == Whirl::kForward || cs.at.kind == modal::ModeKind::kMixed || pair;
     if (!forward || !modal::is_elastic(cs.at) || rpm <= 0 || rpm > data.top_rpm()) continue;
     bool repeated = false;
     for (const UnbalanceCase& d : set.cases) repeated = repeated || std::fabs(d.critical_rpm - rpm) <= 1e-3 * rpm;

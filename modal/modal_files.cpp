@@ -35,7 +35,7 @@ std::string modes_table(const std::vector<modal::SpeedModes>& scan) {
       text += csv_line({number_shortest(s.rpm), integer(static_cast<long long>(j) + 1), hertz(m.frequency),
                         number_fixed(m.damping_ratio, 8),
                         std::isinf(m.log_dec) ? table_number(m.log_dec) : number_fixed(m.log_dec, 8),
-                        kind_text(m.kind), integer(branch[i][j] + 1)});
+                        kind_text(m), integer(branch[i][j] + 1)});
     }
   }
   return text;
@@ -45,7 +45,7 @@ std::string critical_table(const std::vector<modal::CriticalSpeed>& critical) {
   std::string text = "mode,critical_rpm,frequency_hz,log_dec,whirl\n";
   for (const modal::CriticalSpeed& c : critical) {
     text += csv_line({integer(c.mode), number_fixed(rpm_of(c.omega), 3), hertz(c.at.frequency),
-                      number_fixed(c.at.log_dec, 8), kind_text(c.at.kind)});
+                      number_fixed(c.at.log_dec, 8), kind_text(c.at)});
   }
   return text;
 }
@@ -76,7 +76,7 @@ std::string ucs_table(const std::vector<modal::UcsCritical>& map) {
   std::string text = "stiffness_n_per_m,mode,critical_rpm,whirl\n";
   for (const modal::UcsCritical& c : map) {
     text += csv_line({number_scientific(c.stiffness, 6), integer(c.mode), number_fixed(rpm_of(c.omega), 3),
-                      kind_text(c.whirl)});
+                      kind_text(oscillation_kind(c.whirl), c.whirl)});
   }
   return text;
 }

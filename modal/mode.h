@@ -6,13 +6,21 @@
 #include <vector>
 
 #include "modal/quadratic_problem.h"
+#include "model/whirl.h"
 
 namespace kormal::modal {
 
-enum class ModeKind { kForward, kBackward, kMixed, kRigidBody, kOverdamped };
+// What a mode is: one whirl of the whole shaft (its `whirl`, forward or
+// backward), an oscillation whose nodes whirl different ways or along straight
+// lines, a rigid-body motion (lambda = 0) or an overdamped one (lambda real).
+enum class ModeKind { kWhirl, kMixed, kRigidBody, kOverdamped };
 
-// "forward", "backward", "mixed", "rigid-body", "overdamped".
-const char* kind_text(ModeKind kind);
+// The kind of an oscillating mode of that whirl: kWhirl, or kMixed for none.
+ModeKind oscillation_kind(Whirl whirl);
+
+// "forward" or "backward" (the whirl) for kWhirl, "mixed", "rigid-body",
+// "overdamped".
+const char* kind_text(ModeKind kind, Whirl whirl);
 
 struct Mode {
   cplx lambda;
@@ -20,6 +28,7 @@ struct Mode {
   double damping_ratio = 0.0;  // -Re lambda / |lambda|
   double log_dec = 0.0;        // -2 pi Re lambda / Im lambda (infinite when overdamped)
   ModeKind kind = ModeKind::kMixed;
+  Whirl whirl = Whirl::kNone;  // forward or backward when kind is kWhirl, otherwise none
   std::vector<cplx> shape;     // largest shaft translation 1
 };
 
@@ -32,5 +41,7 @@ struct NodeDofs {
   int y = -1;
   int sy = -1;
 };
+
+inline const char* kind_text(const Mode& mode) { return kind_text(mode.kind, mode.whirl); }
 
 }  // namespace kormal::modal

@@ -56,7 +56,8 @@ Mode classified(const Eigenpair& e, const std::vector<NodeDofs>& nodes, double r
   }
   m.frequency = im;
   m.log_dec = -2.0 * std::numbers::pi * re / im;
-  m.kind = whirl_of(m.shape, nodes);
+  m.whirl = whirl_of(m.shape, nodes);
+  m.kind = oscillation_kind(m.whirl);
   return m;
 }
 
@@ -102,12 +103,12 @@ std::vector<Mode> mode_table(const EigenResult& result, const std::vector<NodeDo
   return modes;
 }
 
-const char* kind_text(ModeKind kind) {
+ModeKind oscillation_kind(Whirl whirl) { return whirl == Whirl::kNone ? ModeKind::kMixed : ModeKind::kWhirl; }
+
+const char* kind_text(ModeKind kind, Whirl whirl) {
   switch (kind) {
-    case ModeKind::kForward:
-      return "forward";
-    case ModeKind::kBackward:
-      return "backward";
+    case ModeKind::kWhirl:
+      return whirl_name(whirl);
     case ModeKind::kMixed:
       return "mixed";
     case ModeKind::kRigidBody:

@@ -15,7 +15,7 @@ std::optional<double> forward_log_dec(const ReducedRotor& rotor, int node, doubl
   if (s.status != EigenStatus::kOk) return std::nullopt;
   std::optional<double> least;
   for (const Mode& m : s.result.modes) {
-    if (m.kind == ModeKind::kForward && (!least || m.log_dec < *least)) least = m.log_dec;
+    if (m.whirl == Whirl::kForward && (!least || m.log_dec < *least)) least = m.log_dec;
   }
   return least;
 }

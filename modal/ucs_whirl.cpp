@@ -14,10 +14,10 @@
 
 namespace kormal::modal {
 
-std::vector<std::vector<ModeKind>> ucs_whirls(const RotorModel& model, const std::vector<UcsPoint>& map,
+std::vector<std::vector<Whirl>> ucs_whirls(const RotorModel& model, const std::vector<UcsPoint>& map,
                                               const ModalSettings& settings, int jobs,
                                               ElementModel element_model) {
-  std::vector<std::vector<ModeKind>> out(map.size());
+  std::vector<std::vector<Whirl>> out(map.size());
   const PreparedTables tables = prepare(model);
   parallel_for(map.size(), static_cast<unsigned>(std::max(jobs, 1)), [&](std::size_t i, unsigned) {
     const UcsPoint& p = map[i];
@@ -27,7 +27,7 @@ std::vector<std::vector<ModeKind>> ucs_whirls(const RotorModel& model, const std
     const ReducedRotor rotor = reduce_rotor(undamped_with_bearing_stiffness(model, p.stiffness), tables, element_model);
     const bool direct = is_undamped_gyroscopic(rotor);
     for (const double omega : p.critical_omega) {
-      ModeKind kind = ModeKind::kMixed;
+      Whirl whirl = Whirl::kNone;
       if (direct) {
         const std::vector<cplx> shape = undamped_critical_shape(rotor, omega);
         if (!shape.empty()) {
@@ -40,26 +40,26 @@ std::vector<std::vector<ModeKind>> ucs_whirls(const RotorModel& model, const std
       for (const Mode& m : at.result.modes) {
         if (is_elastic(m) && std::fabs(m.frequency - omega) < nearest) {
           nearest = std::fabs(m.frequency - omega);
-          kind = m.kind;
+          whirl = m.whirl;
         }
       }
-      out[i].push_back(kind);
+      out[i].push_back(whirl);
     }
   });
   return out;
 }
 
 std::vector<UcsCritical> ucs_criticals(const std::vector<UcsPoint>& map,
-                                       const std::vector<std::vector<ModeKind>>& whirls, int per_whirl,
+                                       const std::vector<std::vector<Whirl>>& whirls, int per_whirl,
                                        bool backward) {
   std::vector<UcsCritical> out;
   for (std::size_t i = 0; i < map.size(); ++i) {
     int forward_count = 0, backward_count = 0;
     std::vector<UcsCritical> later;  // backward ones, after the forward ones of the point
     for (std::size_t j = 0; j < map[i].critical_omega.size() && j < whirls[i].size(); ++j) {
-      const ModeKind kind = whirls[i][j];
-      UcsCritical c{map[i].stiffness, 0, map[i].critical_omega[j], kind};
-      if (kind == ModeKind::kBackward) {
+      const Whirl whirl = whirls[i][j];
+      UcsCritical c{map[i].stiffness, 0, map[i].critical_omega[j], whirl};
+      if (whirl == Whirl::kBackward) {
         if (backward && backward_count < per_whirl) {
           c.mode = ++backward_count;
           later.push_back(c);

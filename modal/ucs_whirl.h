@@ -22,13 +22,13 @@ struct UcsCritical {
   double stiffness = 0.0;  // [N/m]
   int mode = 0;
   double omega = 0.0;      // [rad/s]
-  ModeKind whirl = ModeKind::kMixed;
+  Whirl whirl = Whirl::kNone;  // none: its orbits mix both senses
 };
 
 // The whirl of every critical speed of `map` (one list per point, as its
 // critical_omega), from the mode of the undamped rotor at that speed whose
 // damped natural frequency lies nearest the speed.
-std::vector<std::vector<ModeKind>> ucs_whirls(const RotorModel& model, const std::vector<UcsPoint>& map,
+std::vector<std::vector<Whirl>> ucs_whirls(const RotorModel& model, const std::vector<UcsPoint>& map,
                                               const ModalSettings& settings, int jobs,
                                               ElementModel element_model = ElementModel::kLegacy);
 
@@ -36,7 +36,7 @@ std::vector<std::vector<ModeKind>> ucs_whirls(const RotorModel& model, const std
 // orbits mix both senses counts with them), and with `backward` the first
 // `per_whirl` backward ones after them; stiffness by stiffness.
 std::vector<UcsCritical> ucs_criticals(const std::vector<UcsPoint>& map,
-                                       const std::vector<std::vector<ModeKind>>& whirls, int per_whirl,
+                                       const std::vector<std::vector<Whirl>>& whirls, int per_whirl,
                                        bool backward);
 
 }  // namespace kormal::modal

@@ -50,16 +50,16 @@ Votes orbit_votes(const std::vector<cplx>& shape, const std::vector<NodeDofs>& n
 
 }  // namespace
 
-ModeKind whirl_of(const std::vector<cplx>& shape, const std::vector<NodeDofs>& shaft_nodes) {
+Whirl whirl_of(const std::vector<cplx>& shape, const std::vector<NodeDofs>& shaft_nodes) {
   // Translations at rounding level against the slopes (squared norms) mean a
   // pure tilting mode.
   constexpr double kStill = 1e-24;
   const bool tilting = largest_orbit(shape, shaft_nodes, false) <=
                        kStill * largest_orbit(shape, shaft_nodes, true);
   const Votes v = orbit_votes(shape, shaft_nodes, tilting);
-  if (v.forward > 0 && v.backward == 0) return ModeKind::kForward;
-  if (v.backward > 0 && v.forward == 0) return ModeKind::kBackward;
-  return ModeKind::kMixed;
+  if (v.forward > 0 && v.backward == 0) return Whirl::kForward;
+  if (v.backward > 0 && v.forward == 0) return Whirl::kBackward;
+  return Whirl::kNone;
 }
 
 }  // namespace kormal::modal

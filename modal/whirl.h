@@ -10,9 +10,9 @@
 namespace kormal::modal {
 
 // forward or backward when every shaft node with a noticeable elliptic orbit
-// turns that way, mixed when they disagree or every orbit is a straight line.
+// turns that way, none when they disagree or every orbit is a straight line.
 // The slopes (whose orbit turns with the deflections') decide when no
 // translation moves, as in a pure tilting mode of a disk.
-ModeKind whirl_of(const std::vector<cplx>& shape, const std::vector<NodeDofs>& shaft_nodes);
+Whirl whirl_of(const std::vector<cplx>& shape, const std::vector<NodeDofs>& shaft_nodes);
 
 }  // namespace kormal::modal

@@ -49,13 +49,7 @@ const char* damping_class(double log_dec) {
   return "stable";
 }
 
-const char* whirl_class(modal::ModeKind kind) {
-  switch (kind) {
-    case modal::ModeKind::kForward: return "forward";
-    case modal::ModeKind::kBackward: return "backward";
-    default: return "mixed";
-  }
-}
+const char* whirl_class(Whirl whirl) { return whirl == Whirl::kNone ? "mixed" : whirl_name(whirl); }
 
 std::string classes(const char* a, const char* b) { return std::string(a) + " " + b; }
 
@@ -104,7 +98,7 @@ std::string frequency_list_svg(const std::string& title, const modal::SpeedModes
     y += 18;
     svg.text({15, y}, integer(static_cast<long long>(j) + 1), "small");
     svg.text({70, y}, number_fixed(hz(m.frequency) * (cpm ? 60.0 : 1.0), cpm ? 1 : 3), "small");
-    svg.text({300, y}, modal::kind_text(m.kind), "small");
+    svg.text({300, y}, modal::kind_text(m), "small");
     svg.text({400, y}, modal::is_elastic(m) ? number_fixed(m.log_dec, 4) : "-", "small");
     svg.text({500, y}, modal::is_elastic(m) ? number_fixed(m.damping_ratio, 4) : "-", "small");
   }
@@ -160,7 +154,7 @@ std::string campbell_svg(const std::string& title, const std::vector<modal::Spee
       const modal::Mode& next = b[static_cast<std::size_t>(k - branch[s + 1].begin())];
       if (!modal::is_elastic(a[j]) || !modal::is_elastic(next)) continue;
       svg.line(f.map(scan[s].rpm, freq(a[j].frequency)), f.map(scan[s + 1].rpm, freq(next.frequency)),
-               classes(whirl_class(a[j].kind), damping_class(a[j].log_dec)));
+               classes(whirl_class(a[j].whirl), damping_class(a[j].log_dec)));
     }
   }
   for (const modal::CriticalSpeed& c : critical) svg.circle(f.map(rpm_of(c.omega), freq(c.at.frequency)), 5, "critical");
@@ -194,7 +188,7 @@ std::string campbell_svg(const std::string& title, const std::vector<modal::Spee
     y += 15;
     svg.text({side, y},
              concat({number_fixed(rpm_of(c.omega), 0), " rpm, mode ", integer(c.mode), ", ",
-                     modal::kind_text(c.at.kind), ", log dec ", number_fixed(c.at.log_dec, 3)}),
+                     modal::kind_text(c.at), ", log dec ", number_fixed(c.at.log_dec, 3)}),
              "small");
   }
   if (critical.size() > kListed) svg.text({side, y + 15}, "(all in NAME.critical.csv)", "small");
@@ -301,8 +295,8 @@ std::string ucs_svg(const std::string& title, const std::vector<modal::UcsCritic
     k_lo = std::min(k_lo, c.stiffness);
     k_hi = std::max(k_hi, c.stiffness);
     if (stiffness.empty() || stiffness.back() != c.stiffness) stiffness.push_back(c.stiffness);
-    (c.whirl == modal::ModeKind::kBackward ? backward_modes : forward_modes) =
-        std::max(c.whirl == modal::ModeKind::kBackward ? backward_modes : forward_modes, c.mode);
+    (c.whirl == Whirl::kBackward ? backward_modes : forward_modes) =
+        std::max(c.whirl == Whirl::kBackward ? backward_modes : forward_modes, c.mode);
     if (c.omega > 0.0) {
       r_lo = std::min(r_lo, rpm_of(c.omega));
       r_hi = std::max(r_hi, rpm_of(c.omega));
@@ -339,7 +333,7 @@ std::string ucs_svg(const std::string& title, const std::vector<modal::UcsCritic
       std::vector<Point2> curve, logs;
       for (const double k : stiffness) {
         const auto c = std::find_if(map.begin(), map.end(), [&](const modal::UcsCritical& x) {
-          return x.stiffness == k && x.mode == j && (x.whirl == modal::ModeKind::kBackward) == backward;
+          return x.stiffness == k && x.mode == j && (x.whirl == Whirl::kBackward) == backward;
         });
         if (c != map.end() && c->omega > 0.0) {
           curve.push_back(f.map(std::log10(k), std::log10(rpm_of(c->omega))));

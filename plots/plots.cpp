@@ -78,7 +78,7 @@ void orbit_panel(Svg& svg, double left, double top, const OrbitPanel& panel, con
   svg.text({left + 20, y + 14},
            "semi-minor axis " + amplitude_text(e.bel, units) + ", angle " + number_fixed(e.gel, 1) + " deg",
            "small");
-  svg.text({left + 20, y + 28}, std::string("whirl ") + sweep::whirl_name(sweep::whirl_of(k)) + "; dot: position at t = 0",
+  svg.text({left + 20, y + 28}, std::string("whirl ") + whirl_name(sweep::whirl_of(k)) + "; dot: position at t = 0",
            "small");
 }
 

@@ -74,7 +74,7 @@ std::vector<ShapeCurve> shape_curves(const std::vector<modal::Mode>& modes, cons
     const modal::Mode& m = modes[j];
     ShapeCurve c;
     c.caption = concat({"mode ", integer(static_cast<long long>(j) + 1), ": ",
-                        number_fixed(m.frequency / (2.0 * kPi), 3), " Hz, ", modal::kind_text(m.kind)});
+                        number_fixed(m.frequency / (2.0 * kPi), 3), " Hz, ", modal::kind_text(m)});
     if (modal::is_elastic(m)) c.caption += concat({", log dec ", number_fixed(m.log_dec, 4)});
     for (const ShaftStation& s : stations) {
       const NodeDeflection d = node_deflection(m, rotor, s.node);
@@ -176,7 +176,7 @@ void warn_unstable_modes(const std::vector<modal::SpeedModes>& scan, const std::
       const std::string what =
           m.kind == modal::ModeKind::kOverdamped
               ? concat({"overdamped, growing at ", number_scientific(m.lambda.real(), 3), " 1/s"})
-              : concat({number_fixed(m.frequency / (2.0 * kPi), 3), " Hz, ", modal::kind_text(m.kind),
+              : concat({number_fixed(m.frequency / (2.0 * kPi), 3), " Hz, ", modal::kind_text(m),
                         ", log decrement ", number_fixed(m.log_dec, 4)});
       std::fprintf(stderr, "%s: warning: mode %zu at %s rpm is unstable (%s): the rotor has no steady running there\n",
                    kProgram, j + 1, number_shortest(s.rpm).c_str(), what.c_str());

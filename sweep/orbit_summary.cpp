@@ -31,15 +31,6 @@ OrbitSummary summary_of(const OrbitCoefficients& k) {
 
 }  // namespace
 
-const char* whirl_name(Whirl whirl) {
-  switch (whirl) {
-    case Whirl::kForward: return "forward";
-    case Whirl::kBackward: return "backward";
-    case Whirl::kNone: break;
-  }
-  return "none";
-}
-
 Whirl whirl_of(const OrbitCoefficients& k) {
   const double w = k.b * k.c - k.a * k.d;
   if (w > 0.0) return Whirl::kForward;

@@ -7,14 +7,13 @@
 // towards +y, so the orbit whirls forward (with the rotation) when
 // x y' - y x' = B C - A D > 0 and backward when it is negative.
 
+#include "model/whirl.h"
 #include "report/ellipse.h"
 
 namespace kormal::sweep {
 
-enum class Whirl { kNone, kForward, kBackward };
-
-// "forward", "backward", or "none" (a node at rest or a straight-line orbit).
-const char* whirl_name(Whirl whirl);
+// The whirl of an orbit of coefficients k: none for a node at rest or a
+// straight-line orbit.
 Whirl whirl_of(const OrbitCoefficients& k);
 
 struct OrbitSummary {

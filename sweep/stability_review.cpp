@@ -23,7 +23,7 @@ std::string mode_text(const modal::Mode& m) {
     return concat({"least damped mode overdamped and ", m.lambda.real() > 0.0 ? "growing" : "decaying", " at ",
                    number_scientific(std::fabs(m.lambda.real()), 3), " 1/s"});
   }
-  return concat({"least damped mode ", number_fixed(m.frequency / (2.0 * kPi), 2), " Hz ", modal::kind_text(m.kind),
+  return concat({"least damped mode ", number_fixed(m.frequency / (2.0 * kPi), 2), " Hz ", modal::kind_text(m),
                  " with log decrement ", number_fixed(m.log_dec, 4)});
 }
 

@@ -245,8 +245,8 @@ TEST_P(GyroscopicSplitting, MatchesTheClosedFormWithBackwardBelowForward) {
   const double root = std::sqrt(g * g * c.speed * c.speed + 4.0 * m * k);
   EXPECT_NEAR(r.modes[0].frequency, (root - g * c.speed) / (2.0 * m), 1e-10 * root);
   EXPECT_NEAR(r.modes[1].frequency, (root + g * c.speed) / (2.0 * m), 1e-10 * root);
-  EXPECT_EQ(r.modes[0].kind, ModeKind::kBackward);
-  EXPECT_EQ(r.modes[1].kind, ModeKind::kForward);
+  EXPECT_EQ(r.modes[0].whirl, Whirl::kBackward);
+  EXPECT_EQ(r.modes[1].whirl, Whirl::kForward);
   EXPECT_NEAR(r.modes[0].damping_ratio, 0.0, 1e-12);
 }
 
@@ -261,16 +261,33 @@ TEST(ModalCore, WhirlOfOrbits) {
   const std::vector<NodeDofs> two{{0, -1, 1, -1}, {2, -1, 3, -1}};
   struct Row {
     std::vector<cplx> shape;
-    ModeKind kind;
+    Whirl whirl;
   };
   const std::vector<Row> rows{
-      {{1.0, -i, 0.5, -0.2 * i}, ModeKind::kForward},    // x = cos, y = sin at both nodes
-      {{1.0, i, 0.5, 0.5 * i}, ModeKind::kBackward},
-      {{1.0, -i, 0.5, 0.5 * i}, ModeKind::kMixed},       // the nodes disagree
-      {{1.0, 2.0, 0.5, 1.0}, ModeKind::kMixed},          // straight lines
-      {{1.0, -i, 1e-5, 1e-5 * i}, ModeKind::kForward},   // a node at rest does not vote
+      {{1.0, -i, 0.5, -0.2 * i}, Whirl::kForward},  // x = cos, y = sin at both nodes
+      {{1.0, i, 0.5, 0.5 * i}, Whirl::kBackward},
+      {{1.0, -i, 0.5, 0.5 * i}, Whirl::kNone},      // the nodes disagree
+      {{1.0, 2.0, 0.5, 1.0}, Whirl::kNone},         // straight lines
+      {{1.0, -i, 1e-5, 1e-5 * i}, Whirl::kForward},  // a node at rest does not vote
   };
-  for (const Row& r : rows) EXPECT_EQ(whirl_of(r.shape, two), r.kind);
+  for (const Row& r : rows) EXPECT_EQ(whirl_of(r.shape, two), r.whirl);
+}
+
+// The words of the mode tables: the whirl of a mode of one whirl, the kind
+// otherwise; an oscillating mode without one whirl is mixed.
+TEST(ModalCore, ModeKindWords) {
+  const struct {
+    ModeKind kind;
+    Whirl whirl;
+    const char* text;
+  } rows[] = {{oscillation_kind(Whirl::kForward), Whirl::kForward, "forward"},
+              {oscillation_kind(Whirl::kBackward), Whirl::kBackward, "backward"},
+              {oscillation_kind(Whirl::kNone), Whirl::kNone, "mixed"},
+              {ModeKind::kRigidBody, Whirl::kNone, "rigid-body"},
+              {ModeKind::kOverdamped, Whirl::kNone, "overdamped"}};
+  for (const auto& r : rows) EXPECT_STREQ(kind_text(r.kind, r.whirl), r.text);
+  EXPECT_EQ(oscillation_kind(Whirl::kForward), ModeKind::kWhirl);
+  EXPECT_EQ(oscillation_kind(Whirl::kNone), ModeKind::kMixed);
 }
 
 TEST(ModalCore, BandFactorsPivotWhereTheDiagonalVanishes) {

@@ -238,8 +238,8 @@ TEST(ModalRotor, OverhungDiskSplitsIntoForwardAndBackwardWhirlAsTheSpeedGrows) {
     EXPECT_NEAR(f.frequency, forward, 1e-7 * forward) << speed;
     EXPECT_NEAR(b.frequency, backward, 1e-7 * backward) << speed;
     if (speed > 0.0) {
-      EXPECT_EQ(f.kind, ModeKind::kForward) << speed;
-      EXPECT_EQ(b.kind, ModeKind::kBackward) << speed;
+      EXPECT_EQ(f.whirl, Whirl::kForward) << speed;
+      EXPECT_EQ(b.whirl, Whirl::kBackward) << speed;
       EXPECT_GT(backward - forward, previous_split);
       previous_split = backward - forward;
     }
@@ -298,8 +298,8 @@ TEST(ModalRotor, TextbookOverhungDiskForwardWhirlRisesWithSpeedAsTheTwoDofModel)
     const Mode* f = nullptr;
     const Mode* b = nullptr;
     for (const Mode& mode : r.modes) {
-      if (mode.kind == ModeKind::kForward && f == nullptr) f = &mode;
-      if (mode.kind == ModeKind::kBackward && b == nullptr) b = &mode;
+      if (mode.whirl == Whirl::kForward && f == nullptr) f = &mode;
+      if (mode.whirl == Whirl::kBackward && b == nullptr) b = &mode;
     }
     ASSERT_NE(f, nullptr);
     ASSERT_NE(b, nullptr);
@@ -348,9 +348,9 @@ TEST(ModalRotor, CriticalSpeedsOfGyroscopicPairMatchClosedForm) {
   ASSERT_EQ(critical.size(), 2u);
   const double backward = std::sqrt(k / (m + g)), forward = std::sqrt(k / (m - g));
   EXPECT_NEAR(critical[0].omega, backward, 1e-8 * backward);
-  EXPECT_EQ(critical[0].at.kind, ModeKind::kBackward);
+  EXPECT_EQ(critical[0].at.whirl, Whirl::kBackward);
   EXPECT_NEAR(critical[1].omega, forward, 1e-8 * forward);
-  EXPECT_EQ(critical[1].at.kind, ModeKind::kForward);
+  EXPECT_EQ(critical[1].at.whirl, Whirl::kForward);
   EXPECT_NEAR(critical[1].at.frequency, critical[1].omega, 1e-8 * forward);
 }
 
@@ -386,8 +386,8 @@ TEST(UndampedCriticalSpeeds, GyroscopicPairsMatchTheClosedForm) {
   const ReducedRotor pair = gyroscopic_pair(2.0, k, 0.5);
   const struct {
     double omega;
-    ModeKind whirl;
-  } crossings[] = {{std::sqrt(k / 2.5), ModeKind::kBackward}, {std::sqrt(k / 1.5), ModeKind::kForward}};
+    Whirl whirl;
+  } crossings[] = {{std::sqrt(k / 2.5), Whirl::kBackward}, {std::sqrt(k / 1.5), Whirl::kForward}};
   for (const auto& c : crossings) {
     const std::vector<cplx> shape = undamped_critical_shape(pair, c.omega);
     ASSERT_EQ(shape.size(), 2u);
@@ -508,6 +508,7 @@ TEST(ModalRotor, DenseAndArnoldiSolversAgree) {
     EXPECT_NEAR(arnoldi.modes[j].lambda.real(), dense.modes[j].lambda.real(), 1e-7 * std::abs(dense.modes[j].lambda));
     EXPECT_NEAR(arnoldi.modes[j].lambda.imag(), dense.modes[j].lambda.imag(), 1e-7 * std::abs(dense.modes[j].lambda));
     EXPECT_EQ(arnoldi.modes[j].kind, dense.modes[j].kind) << j;
+    EXPECT_EQ(arnoldi.modes[j].whirl, dense.modes[j].whirl) << j;
   }
 }
 
@@ -687,13 +688,15 @@ TEST(ModeTracking, BranchesKeepTheirShapesWhereFrequenciesCross) {
     const std::vector<const Mode*> branch = branch_of(scan, last, row);
     const int node = node_of(*branch[last]);
     const ModeKind kind = branch[last]->kind;
-    const double sense = kind == ModeKind::kForward ? 1.0 : -1.0;
+    const Whirl whirl = branch[last]->whirl;
+    const double sense = whirl == Whirl::kForward ? 1.0 : -1.0;
     for (std::size_t t = 0; t < scan.size(); ++t) {
       SCOPED_TRACE(::testing::Message() << "row " << row << " at " << speeds[t] << " rad/s");
       ASSERT_NE(branch[t], nullptr);
       EXPECT_EQ(node_of(*branch[t]), node);
       if (t > 0) {
         EXPECT_EQ(branch[t]->kind, kind);
+        EXPECT_EQ(branch[t]->whirl, whirl);
       }
       const double w = speeds[t];
       const double expected = (sense * g * w + std::sqrt(g * g * w * w + 4.0 * m * k[node])) / (2.0 * m);
@@ -705,14 +708,14 @@ TEST(ModeTracking, BranchesKeepTheirShapesWhereFrequenciesCross) {
   ASSERT_EQ(critical.size(), 4u);
   const struct {
     double omega;
-    ModeKind kind;
-  } expected[] = {{std::sqrt(k[0] / (m + g)), ModeKind::kBackward},
-                  {std::sqrt(k[0] / (m - g)), ModeKind::kForward},
-                  {std::sqrt(k[1] / (m + g)), ModeKind::kBackward},
-                  {std::sqrt(k[1] / (m - g)), ModeKind::kForward}};
+    Whirl whirl;
+  } expected[] = {{std::sqrt(k[0] / (m + g)), Whirl::kBackward},
+                  {std::sqrt(k[0] / (m - g)), Whirl::kForward},
+                  {std::sqrt(k[1] / (m + g)), Whirl::kBackward},
+                  {std::sqrt(k[1] / (m - g)), Whirl::kForward}};
   for (std::size_t i = 0; i < 4; ++i) {
     EXPECT_NEAR(critical[i].omega, expected[i].omega, 1e-8 * expected[i].omega) << i;
-    EXPECT_EQ(critical[i].at.kind, expected[i].kind) << i;
+    EXPECT_EQ(critical[i].at.whirl, expected[i].whirl) << i;
   }
 }
 
@@ -727,18 +730,18 @@ TEST(ModeTracking, OverhungDiskForwardAndBackwardBranchesSeparate) {
   const std::vector<double> speeds = {0.0, 100.0, 300.0, 600.0, 1000.0, 2000.0, 3000.0};
   const std::vector<SpeedModes> scan = scan_speeds(rotor, speeds, +[](double w) { return w; }, settings, 2);
   const std::size_t last = speeds.size() - 1;
-  for (const ModeKind kind : {ModeKind::kForward, ModeKind::kBackward}) {
+  for (const Whirl whirl : {Whirl::kForward, Whirl::kBackward}) {
     const auto& top = scan[last].result.modes;
-    const auto lowest = std::find_if(top.begin(), top.end(), [&](const Mode& m) { return m.kind == kind; });
+    const auto lowest = std::find_if(top.begin(), top.end(), [&](const Mode& m) { return m.whirl == whirl; });
     ASSERT_NE(lowest, top.end());
     const std::vector<const Mode*> branch = branch_of(scan, last, static_cast<std::size_t>(lowest - top.begin()));
     for (std::size_t t = 0; t < speeds.size(); ++t) {
-      SCOPED_TRACE(::testing::Message() << kind_text(kind) << " at " << speeds[t] << " rad/s");
+      SCOPED_TRACE(::testing::Message() << whirl_name(whirl) << " at " << speeds[t] << " rad/s");
       ASSERT_NE(branch[t], nullptr);
       if (t > 0) {
-        EXPECT_EQ(branch[t]->kind, kind);
+        EXPECT_EQ(branch[t]->whirl, whirl);
       }
-      const double expected = textbook_tip_root(speeds[t], kind == ModeKind::kForward ? 1 : -1);
+      const double expected = textbook_tip_root(speeds[t], whirl == Whirl::kForward ? 1 : -1);
       EXPECT_NEAR(branch[t]->frequency, expected, 1e-7 * expected);
     }
   }
@@ -823,10 +826,10 @@ TEST(ModeFollowing, ScanThroughCrossingBranchesAgreesWithDenseSolves) {
   // backward branch of the first pair to a forward one, row 4 from the
   // backward branch of the second pair to a forward one coming down.
   const std::size_t last = speeds.size() - 1;
-  EXPECT_EQ(dense[1][1].kind, ModeKind::kBackward);
-  EXPECT_EQ(dense[last][1].kind, ModeKind::kForward);
-  EXPECT_EQ(dense[1][3].kind, ModeKind::kBackward);
-  EXPECT_EQ(dense[last][3].kind, ModeKind::kForward);
+  EXPECT_EQ(dense[1][1].whirl, Whirl::kBackward);
+  EXPECT_EQ(dense[last][1].whirl, Whirl::kForward);
+  EXPECT_EQ(dense[1][3].whirl, Whirl::kBackward);
+  EXPECT_EQ(dense[last][3].whirl, Whirl::kForward);
 }
 
 // The rotor above with a mass on a spring of its own, coupled to nothing,

@@ -301,8 +301,8 @@ TEST(Plots, CriticalSpeedMapMarksWhereTheBearingsCrossItsCurves) {
   std::vector<modal::UcsCritical> map;
   for (int i = 0; i <= 16; ++i) {
     const double k = std::pow(10.0, 6.0 + 0.25 * i);
-    map.push_back({k, 1, 3000.0 * std::pow(k / 1e6, 0.25) * kPi / 30.0, modal::ModeKind::kForward});
-    map.push_back({k, 2, 20000.0 * std::pow(k / 1e6, 0.1) * kPi / 30.0, modal::ModeKind::kForward});
+    map.push_back({k, 1, 3000.0 * std::pow(k / 1e6, 0.25) * kPi / 30.0, Whirl::kForward});
+    map.push_back({k, 2, 20000.0 * std::pow(k / 1e6, 0.1) * kPi / 30.0, Whirl::kForward});
   }
   const std::vector<StiffnessMark> marks = {{"bearing 1 x", 3e8}, {"bearing 2 x", 3.3e8}};
   const std::string svg = ucs_svg("map", map, marks, {}, true);

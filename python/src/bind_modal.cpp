@@ -48,7 +48,7 @@ struct ModeColumns {
         frequency_hz.push_back(hertz(m.frequency));
         damping_ratio.push_back(m.damping_ratio);
         log_dec.push_back(m.log_dec);
-        whirl.emplace_back(modal::kind_text(m.kind));
+        whirl.emplace_back(modal::kind_text(m));
         for (int n = 1; n <= nnode; ++n) {
           const kormal::modal::NodeDeflection d = kormal::modal::node_deflection(m, a.rotor, n);
           x.push_back(d.x);
@@ -70,7 +70,7 @@ struct CriticalColumns {
       critical_rpm.push_back(rpm_of(c.omega));
       frequency_hz.push_back(hertz(c.at.frequency));
       log_dec.push_back(c.at.log_dec);
-      whirl.emplace_back(modal::kind_text(c.at.kind));
+      whirl.emplace_back(modal::kind_text(c.at));
     }
   }
 };

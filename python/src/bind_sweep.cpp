@@ -63,7 +63,7 @@ struct OrbitColumns {
     major.push_back(o.ael);
     minor.push_back(o.bel);
     angle.push_back(o.gel);
-    whirl.emplace_back(kormal::sweep::whirl_name(o.whirl));
+    whirl.emplace_back(kormal::whirl_name(o.whirl));
   }
 
   // The item's column, then the columns under the names of the tables' header.
