@@ -63,18 +63,45 @@ bool factor_at_shift(const QuadraticProblem& problem, ShiftedBandLU& lu, double&
   return false;
 }
 
-// The orthonormal basis of the subspace and the projections of M, D and K
-// onto it, grown block by block.
+// 1 for a symmetric band, -1 for a skew-symmetric one, 0 otherwise (exact
+// comparison: the assembly adds the same numbers to both triangles).
+int symmetry(const RealBand& a) {
+  bool symmetric = true, skew = true;
+  for (int r = 0; r < a.n && (symmetric || skew); ++r) {
+    for (int c = r; c <= std::min(a.n - 1, r + a.m); ++c) {
+      const double upper = a.a[a.offset(r, c)], lower = a.a[a.offset(c, r)];
+      symmetric = symmetric && upper == lower;
+      skew = skew && upper == -lower;
+    }
+  }
+  return symmetric ? 1 : skew ? -1 : 0;
+}
+
+// The orthonormal basis of the subspace and the projections onto it of up
+// to four band matrices, grown block by block, kept in the workspace.
 class Subspace {
  public:
-  Subspace(const QuadraticProblem& problem, FollowWorkspace& ws, int capacity)
-      : problem_(problem), n_(problem.size()), capacity_(capacity), ws_(ws),
+  static constexpr int kParts = 4;
+
+  // Starts from the workspace's first `carried` columns and their projections.
+  Subspace(FollowWorkspace& ws, const RealBand* const (&parts)[kParts], int carried)
+      : ws_(ws), n_(ws.n), capacity_(ws.capacity), p_(carried),
         basis_(ws.basis.get(static_cast<std::size_t>(n_) * static_cast<std::size_t>(capacity_))) {
-    for (Matrix* a : {&mp_, &dp_, &kp_}) a->resize(capacity_, capacity_);
+    for (int i = 0; i < kParts; ++i) {
+      parts_[i] = parts[i];
+      symmetry_[i] = parts[i] != nullptr ? symmetry(*parts[i]) : 1;
+      ws_.projected[i].resize(static_cast<std::size_t>(capacity_) * static_cast<std::size_t>(capacity_));
+    }
   }
 
   int size() const { return p_; }
   MatrixMap basis() const { return MatrixMap(basis_, n_, capacity_); }
+  MatrixMap projection(int i) const { return MatrixMap(ws_.projected[i].data(), capacity_, capacity_); }
+  // The projection of part i onto the first p columns (zero for no matrix).
+  Matrix projected(int i) const {
+    if (parts_[i] == nullptr) return Matrix::Zero(p_, p_);
+    return projection(i).topLeftCorner(p_, p_);
+  }
 
   // Appends the q columns of `block` (n x q, overwritten) orthonormalised
   // against the basis and each other, leaving out those (nearly) inside the
@@ -127,36 +154,52 @@ class Subspace {
     return cols;
   }
 
-  // The projected matrices of the first p columns.
-  Matrix mass() const { return mp_.topLeftCorner(p_, p_); }
-  Matrix damping() const { return dp_.topLeftCorner(p_, p_); }
-  Matrix stiffness() const { return kp_.topLeftCorner(p_, p_); }
+  // Replaces the basis by its combinations V Z (Z: p x k, orthonormal
+  // columns) and the projections by Z^T A Z: no band product needed.
+  void compress(const Matrix& z) {
+    const int k = static_cast<int>(z.cols());
+    MatrixMap v = basis();
+    MatrixMap combined(ws_.products.get(static_cast<std::size_t>(n_) * static_cast<std::size_t>(k)), n_, k);
+    combined.noalias() = v.leftCols(p_) * z;
+    v.leftCols(k) = combined;
+    for (int i = 0; i < kParts; ++i) {
+      if (parts_[i] == nullptr) continue;
+      MatrixMap a = projection(i);
+      const Matrix reduced = z.transpose() * a.topLeftCorner(p_, p_) * z;
+      a.topLeftCorner(k, k) = reduced;
+    }
+    p_ = k;
+  }
 
  private:
   // The new columns p_..p_+q of each projection: V^T (A W) for the columns,
-  // (A^T W)^T V for the rows.
+  // (A^T W)^T V for the rows (A^T W = +-A W for a symmetric or skew band).
   void project(int q) {
     MatrixMap v = basis();
     const std::size_t un = static_cast<std::size_t>(n_);
     MatrixMap aw(ws_.products.get(un * static_cast<std::size_t>(q)), n_, q);
-    const std::pair<const RealBand*, Matrix*> parts[] = {
-        {&problem_.mass, &mp_}, {&problem_.damping, &dp_}, {&problem_.stiffness, &kp_}};
-    for (const auto& [band, projected] : parts) {
-      band_block(*band, false, v.col(p_).data(), aw.data(), q);
-      projected->block(0, p_, p_ + q, q).noalias() = v.leftCols(p_ + q).transpose() * aw;
+    for (int i = 0; i < kParts; ++i) {
+      if (parts_[i] == nullptr) continue;
+      MatrixMap a = projection(i);
+      band_block(*parts_[i], false, v.col(p_).data(), aw.data(), q);
+      a.block(0, p_, p_ + q, q).noalias() = v.leftCols(p_ + q).transpose() * aw;
       if (p_ == 0) continue;
-      band_block(*band, true, v.col(p_).data(), aw.data(), q);
-      projected->block(p_, 0, q, p_).noalias() = aw.transpose() * v.leftCols(p_);
+      if (symmetry_[i] == 0) {
+        band_block(*parts_[i], true, v.col(p_).data(), aw.data(), q);
+        a.block(p_, 0, q, p_).noalias() = aw.transpose() * v.leftCols(p_);
+      } else {
+        a.block(p_, 0, q, p_).noalias() = static_cast<double>(symmetry_[i]) * a.block(0, p_, p_, q).transpose();
+      }
     }
   }
 
-  const QuadraticProblem& problem_;
+  FollowWorkspace& ws_;
   int n_;
   int capacity_;
-  FollowWorkspace& ws_;
+  int p_;
   double* basis_;
-  int p_ = 0;
-  Matrix mp_, dp_, kp_;
+  const RealBand* parts_[kParts] = {};
+  int symmetry_[kParts] = {};
 };
 
 // y = (A - sigma B)^-1 B x of the first-order form, as the Arnoldi iteration
@@ -205,6 +248,60 @@ Matrix probe(const QuadraticProblem& problem, const ShiftedBandLU& lu, double si
 
 constexpr double kGuardLooser = 10.0;
 
+// Within a repeated complex value (the double eigenvalues of an isotropic
+// rotor without gyroscopic coupling) every combination of its vectors is an
+// eigenvector, and the dense solution picks any: the combinations nearest
+// the previous speed's vectors are taken instead, so that the modes of
+// neighbouring speeds continue each other.
+void align_repeated(const std::vector<Eigenpair>& previous, double tolerance, std::vector<Eigenpair>& pairs) {
+  const std::size_t count = pairs.size();
+  if (previous.empty() || count < 2) return;
+  const Eigen::Index n = static_cast<Eigen::Index>(pairs.front().shape.size());
+  for (std::size_t j = 0; j < count;) {
+    std::size_t e = j + 1;
+    const cplx value = pairs[j].lambda;
+    while (e < count && value.imag() > 0.0 && pairs[e].lambda.imag() > 0.0 &&
+           std::abs(pairs[e].lambda - value) <= tolerance * std::abs(value)) {
+      ++e;
+    }
+    const Eigen::Index g = static_cast<Eigen::Index>(e - j);
+    if (g >= 2 && static_cast<std::size_t>(g) <= previous.size()) {
+      Eigen::MatrixXcd u(n, g);
+      for (Eigen::Index k = 0; k < g; ++k) {
+        u.col(k) = Eigen::Map<const Eigen::VectorXcd>(pairs[j + static_cast<std::size_t>(k)].shape.data(), n);
+      }
+      // The g previous vectors lying most inside span(u).
+      const Eigen::MatrixXcd gram = u.adjoint() * u;
+      const Eigen::LDLT<Eigen::MatrixXcd> factor(gram);
+      std::vector<std::pair<double, std::size_t>> inside;
+      for (std::size_t i = 0; i < previous.size(); ++i) {
+        const Eigen::Map<const Eigen::VectorXcd> x(previous[i].shape.data(), n);
+        const double norm = x.squaredNorm();
+        if (!(norm > 0.0)) continue;
+        const Eigen::VectorXcd c = u.adjoint() * x;
+        inside.push_back({std::real(c.dot(factor.solve(c))) / norm, i});
+      }
+      if (static_cast<Eigen::Index>(inside.size()) >= g) {
+        std::partial_sort(inside.begin(), inside.begin() + g, inside.end(),
+                          [](const auto& a, const auto& b) { return a.first > b.first; });
+        Eigen::MatrixXcd x(n, g);
+        for (Eigen::Index k = 0; k < g; ++k) {
+          x.col(k) = Eigen::Map<const Eigen::VectorXcd>(previous[inside[static_cast<std::size_t>(k)].second].shape.data(), n);
+        }
+        const Eigen::MatrixXcd aligned = u * factor.solve(u.adjoint() * x);
+        const Eigen::JacobiSVD<Eigen::MatrixXcd> svd(aligned);
+        const Eigen::VectorXd sv = svd.singularValues();
+        if (factor.info() == Eigen::Success && sv(g - 1) > 1e-3 * sv(0)) {
+          for (Eigen::Index k = 0; k < g; ++k) {
+            Eigen::Map<Eigen::VectorXcd>(pairs[j + static_cast<std::size_t>(k)].shape.data(), n) = aligned.col(k);
+          }
+        }
+      }
+    }
+    j = e;
+  }
+}
+
 struct Ritz {
   cplx nu;        // 1 / (lambda - sigma)
   int column;     // of the projected problem's eigenvectors
@@ -212,9 +309,12 @@ struct Ritz {
 
 }  // namespace
 
-FollowOutcome follow_modes(const QuadraticProblem& problem, const std::vector<Eigenpair>& previous,
-                           const FollowSettings& settings, FollowWorkspace& ws, EigenResult& result) {
+FollowOutcome follow_modes(const ReducedRotor& rotor, double omega, const QuadraticProblem& problem,
+                           const std::vector<Eigenpair>& previous, const FollowSettings& settings,
+                           FollowWorkspace& ws, EigenResult& result) {
   result = EigenResult{};
+  int carried = ws.carried;
+  ws.carried = 0;
   const int n = problem.size();
   if (previous.empty() || n == 0) return FollowOutcome::kUnusable;
   for (const Eigenpair& e : previous) {
@@ -224,24 +324,43 @@ FollowOutcome follow_modes(const QuadraticProblem& problem, const std::vector<Ei
   if (!factor_at_shift(problem, ws.lu, sigma)) return FollowOutcome::kNoShift;
   int solves = 0;
 
-  // The previous eigenvectors: both real directions of each complex one.
-  int columns = 0;
-  for (const Eigenpair& e : previous) columns += e.lambda.imag() != 0.0 ? 2 : 1;
-  MatrixMap start(ws.residuals.get(static_cast<std::size_t>(n) * static_cast<std::size_t>(columns)), n, columns);
-  int c = 0;
-  for (const Eigenpair& e : previous) {
-    for (int i = 0; i < n; ++i) start(i, c) = e.shape[static_cast<std::size_t>(i)].real();
-    ++c;
-    if (e.lambda.imag() != 0.0) {
-      for (int i = 0; i < n; ++i) start(i, c) = e.shape[static_cast<std::size_t>(i)].imag();
-      ++c;
-    }
+  // Room for a carried subspace (Ritz vectors and the last corrections), the
+  // probes and the corrections of every round but the last.
+  const int block = settings.wanted + 1;
+  const int capacity = std::min(n, 2 * block + 2 + (settings.rounds - 1) * block);
+  // Supports that change with the speed carry nothing, unless at this speed
+  // they leave the rotor's own matrices exactly (a table of constant
+  // coefficients): then the run is the same as without the table.
+  bool carry = problem.stiffness.a == rotor.stiffness.a && problem.damping.a.size() == rotor.damping.a.size();
+  for (std::size_t i = 0; carry && i < problem.damping.a.size(); ++i) {
+    carry = problem.damping.a[i] == rotor.damping.a[i] + omega * rotor.gyroscopic.a[i];
   }
-  // Room for the start, the probes and the corrections of every round but
-  // the last.
-  const int capacity = std::min(n, columns + 2 + (settings.rounds - 1) * (settings.wanted + 1));
-  Subspace space(problem, ws, capacity);
-  const int followed = space.append(start.data(), columns);
+  if (!carry || ws.n != n || ws.capacity != capacity) carried = 0;
+  ws.n = n;
+  ws.capacity = capacity;
+  const RealBand* const carried_parts[Subspace::kParts] = {&rotor.mass, &rotor.damping, &rotor.gyroscopic,
+                                                           &rotor.stiffness};
+  const RealBand* const speed_parts[Subspace::kParts] = {&problem.mass, &problem.damping, nullptr,
+                                                         &problem.stiffness};
+  Subspace space(ws, carry ? carried_parts : speed_parts, carried);
+
+  int followed = carried;
+  if (carried == 0) {
+    // The previous eigenvectors: both real directions of each complex one.
+    int columns = 0;
+    for (const Eigenpair& e : previous) columns += e.lambda.imag() != 0.0 ? 2 : 1;
+    MatrixMap start(ws.residuals.get(static_cast<std::size_t>(n) * static_cast<std::size_t>(columns)), n, columns);
+    int c = 0;
+    for (const Eigenpair& e : previous) {
+      for (int i = 0; i < n; ++i) start(i, c) = e.shape[static_cast<std::size_t>(i)].real();
+      ++c;
+      if (e.lambda.imag() != 0.0) {
+        for (int i = 0; i < n; ++i) start(i, c) = e.shape[static_cast<std::size_t>(i)].imag();
+        ++c;
+      }
+    }
+    followed = space.append(start.data(), columns);
+  }
   Matrix probes = probe(problem, ws.lu, sigma, solves);
   space.append(probes.data(), static_cast<int>(probes.cols()));
 
@@ -250,7 +369,8 @@ FollowOutcome follow_modes(const QuadraticProblem& problem, const std::vector<Ei
     // The projected problem in shift-invert form, a standard eigenproblem
     // of order 2p in nu = 1 / (lambda - sigma):
     //   C = [-Pp^-1 (Dp + sigma Mp), -Pp^-1 Mp; I + sigma C11, sigma C12].
-    const Matrix mp = space.mass(), dp = space.damping(), kp = space.stiffness();
+    const Matrix mp = space.projected(0), kp = space.projected(3);
+    const Matrix dp = space.projected(1) + omega * space.projected(2);
     const Matrix pp = sigma * sigma * mp + sigma * dp + kp;
     const Eigen::PartialPivLU<Matrix> lu(pp);
     if (!(lu.rcond() > 1e-14)) return FollowOutcome::kUnusable;
@@ -291,13 +411,13 @@ FollowOutcome follow_modes(const QuadraticProblem& problem, const std::vector<Ei
       y.col(2 * j + 1) = top.imag();
     }
     const MatrixMap v = space.basis();
-    const std::size_t block = static_cast<std::size_t>(n) * static_cast<std::size_t>(2 * s);
-    MatrixMap u(ws.vectors.get(block), n, 2 * s);
+    const std::size_t entries = static_cast<std::size_t>(n) * static_cast<std::size_t>(2 * s);
+    MatrixMap u(ws.vectors.get(entries), n, 2 * s);
     u.noalias() = v.leftCols(p) * y;
     // The residuals f = P(theta) u, K u + theta D u + theta^2 M u with the
     // complex factors applied to u_r + i u_i, column pair by column pair.
-    MatrixMap f(ws.residuals.get(block), n, 2 * s);
-    MatrixMap product(ws.products.get(block), n, 2 * s);
+    MatrixMap f(ws.residuals.get(entries), n, 2 * s);
+    MatrixMap product(ws.products.get(entries), n, 2 * s);
     band_block(problem.stiffness, false, u.data(), f.data(), 2 * s);
     std::vector<cplx> lambda(static_cast<std::size_t>(s));
     for (int j = 0; j < s; ++j) lambda[static_cast<std::size_t>(j)] = sigma + 1.0 / chosen[static_cast<std::size_t>(j)].nu;
@@ -365,8 +485,37 @@ FollowOutcome follow_modes(const QuadraticProblem& problem, const std::vector<Ei
         if (!complex_pair) e.lambda = cplx(e.lambda.real(), 0.0);
         result.pairs.push_back(std::move(e));
       }
+      align_repeated(previous, settings.tolerance, result.pairs);
       result.infinite = infinite_eigenvalue_count(problem);
       result.operations = solves;
+      if (carry) {
+        // The next speed starts from this one's subspace, or where that
+        // leaves too little room, from the span of the Ritz vectors and the
+        // most recent columns (the last corrections and probes).
+        const int most = capacity - 2 - (settings.rounds - 1) * block;
+        if (p > most) {
+          const int recent = std::max(0, most - 2 * s);
+          Matrix coords = Matrix::Zero(p, 2 * s + recent);
+          coords.leftCols(2 * s) = y;
+          for (int j = 0; j < recent; ++j) coords(p - recent + j, 2 * s + j) = 1.0;
+          const Eigen::SelfAdjointEigenSolver<Matrix> gram(coords.transpose() * coords);
+          if (gram.info() != Eigen::Success) return FollowOutcome::kConverged;
+          const Eigen::Index k = coords.cols();
+          const double top = gram.eigenvalues()(k - 1);
+          std::vector<Eigen::Index> keep;
+          for (Eigen::Index i = k - 1; i >= 0; --i) {
+            if (gram.eigenvalues()(i) > 1e-20 * top) keep.push_back(i);
+          }
+          if (keep.size() > static_cast<std::size_t>(most)) keep.resize(static_cast<std::size_t>(most));
+          Matrix z(k, static_cast<Eigen::Index>(keep.size()));
+          for (std::size_t j = 0; j < keep.size(); ++j) {
+            const Eigen::Index i = keep[j];
+            z.col(static_cast<Eigen::Index>(j)) = gram.eigenvectors().col(i) / std::sqrt(gram.eigenvalues()(i));
+          }
+          space.compress(coords * z);
+        }
+        ws.carried = space.size();
+      }
       return FollowOutcome::kConverged;
     }
     if (round + 1 == settings.rounds) break;

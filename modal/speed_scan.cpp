@@ -23,7 +23,7 @@ SpeedModes modes_next(const ReducedRotor& rotor, double omega, const ModalSettin
     follow.wanted = iteration_count(settings);
     follow.reported = 2 * settings.count;
     EigenResult eigen;
-    const FollowOutcome outcome = follow_modes(p, chain.previous, follow, chain.following, eigen);
+    const FollowOutcome outcome = follow_modes(rotor, omega, p, chain.previous, follow, chain.following, eigen);
     if (outcome == FollowOutcome::kConverged) {
       s.status = report_modes(p, rotor.shaft_dofs, settings, eigen, false, s.result);
       if (s.status == EigenStatus::kOk) {
@@ -36,6 +36,7 @@ SpeedModes modes_next(const ReducedRotor& rotor, double omega, const ModalSettin
     // may lack this speed's: the iteration then starts afresh.
     chain.iteration.start_from(outcome == FollowOutcome::kNewcomer ? std::vector<Eigenpair>{} : chain.previous);
   }
+  chain.following.carried = 0;
   s.status = solve_modes(p, rotor.shaft_dofs, settings, s.result, &chain.iteration, &chain.previous);
   return s;
 }
