@@ -18,6 +18,8 @@
 #include "textio/line_template.h"
 #include "textio/result_file.h"
 #include "textio/text_file.h"
+#include "tests/support/files.h"
+#include "tests/support/scratch_directory.h"
 
 namespace kormal {
 namespace {
@@ -162,22 +164,10 @@ TEST(FreeFormatOutput, OneBlankThenEveryItem) {
 
 class TextFileTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    dir_ = std::filesystem::path(::testing::TempDir()) /
-           ("kormal_text_file_" + std::to_string(::getpid()) + "_" +
-            std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
-    std::filesystem::remove_all(dir_);
-    std::filesystem::create_directories(dir_);
-  }
-  void TearDown() override { std::filesystem::remove_all(dir_); }
-
   std::string path(const char* name) const { return (dir_ / name).string(); }
-  static std::string contents(const std::string& p) {
-    std::ifstream in(p, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-  }
+  static std::string contents(const std::string& p) { return testing::read_file(p); }
 
-  std::filesystem::path dir_;
+  testing::ScratchDirectory dir_{"text-file"};
 };
 
 TEST_F(TextFileTest, StartFreshReplacesWhatAPreviousRunLeft) {

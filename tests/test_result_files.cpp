@@ -23,6 +23,7 @@
 #include "base/errors.h"
 #include "base/memory_sources.h"
 #include "tests/support/scratch_case.h"
+#include "tests/support/scratch_directory.h"
 #include "textio/input_file.h"
 
 namespace kormal::testing {
@@ -268,7 +269,8 @@ TEST(LargeInput, LineLimitToTheCharacter) {
   ASSERT_TRUE(fits.next_line(line));
   EXPECT_EQ(line, "next");
 
-  const fs::path path = fs::temp_directory_path() / ("kormalw-longline-" + std::to_string(::getpid()));
+  const ScratchDirectory scratch("longline");
+  const fs::path path = scratch / "long.dan";
   write_file(path, "first\n" + at_limit + "y\n");
   InputFile longer(path.string());
   ASSERT_TRUE(longer.next_line(line));
@@ -278,12 +280,12 @@ TEST(LargeInput, LineLimitToTheCharacter) {
   } catch (const InputError& e) {
     EXPECT_EQ(std::string(e.what()), "plik " + path.string() + ", wiersz 2: wiersz dluzszy niz 1048576 znakow");
   }
-  fs::remove(path);
 }
 
 // Lines across the 64 KB blocks of the reader come out whole.
 TEST(LargeInput, LinesAcrossBlocks) {
-  const fs::path path = fs::temp_directory_path() / ("kormalw-blocks-" + std::to_string(::getpid()));
+  const ScratchDirectory scratch("blocks");
+  const fs::path path = scratch / "blocks.dan";
   std::string text;
   std::vector<std::string> lines;
   for (int i = 0; i < 3000; ++i) {
@@ -301,7 +303,6 @@ TEST(LargeInput, LinesAcrossBlocks) {
   }
   EXPECT_FALSE(file.next_line(line));
   EXPECT_EQ(file.line_number(), 3001);
-  fs::remove(path);
 }
 
 // ---------------------------------------------------------------------------

@@ -27,6 +27,7 @@
 #include "report/orbit_records.h"
 #include "report/node_report.h"
 #include "tests/support/files.h"
+#include "tests/support/scratch_directory.h"
 #include "model/case_files.h"
 #include "model/preparation.h"
 #include "model/read_case.h"
@@ -74,16 +75,8 @@ struct Model {
 // leaves them, and keeps what it wrote.
 class ResultsPass : public ::testing::Test {
  protected:
-  void SetUp() override {
-    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    dir_ = fs::temp_directory_path() /
-           (std::string("kormal_results_") + info->name() + "_" + std::to_string(::getpid()));
-    fs::remove_all(dir_);
-    fs::create_directories(dir_);
-  }
-  void TearDown() override { fs::remove_all(dir_); }
 
-  fs::path path(const std::string& name) const { return dir_ / name; }
+  fs::path path(const std::string& name) const { return scratch_ / name; }
 
   // Runs the pass into the test's directory, or into a subdirectory of it.
   void run(const Model& m, const ResultsThreads& threads = {}, const std::string& sub = "") {
@@ -123,7 +116,8 @@ class ResultsPass : public ::testing::Test {
     table_ = split_lines(read_file(path("case01.amp")));
   }
 
-  fs::path dir_;
+  testing::ScratchDirectory scratch_{"results"};
+  const fs::path dir_ = scratch_.path();
   Array2<double> el_;
   std::string report_;
   std::vector<std::string> table_;
@@ -514,7 +508,8 @@ TEST(Ampmax, ReproducesReferenceRows) {
       {"train/expected/wyn/train   .amp", "train/expected/wyn/train   .72", 72, 7},
       {"train/expected/wyn/train   .amp", "train/expected/wyn/train   .cp3", 3, 12},
   };
-  const fs::path out = fs::temp_directory_path() / ("kormal_ampmax_" + std::to_string(::getpid()));
+  const testing::ScratchDirectory scratch("ampmax");
+  const fs::path out = scratch / "amplitudes";
   for (const Case& c : cases) {
     SCOPED_TRACE(c.orbit);
     {
@@ -526,11 +521,11 @@ TEST(Ampmax, ReproducesReferenceRows) {
     ASSERT_GT(expected.size(), static_cast<std::size_t>(c.row));
     EXPECT_EQ(read_file(out), expected[static_cast<std::size_t>(c.row)] + "\n");
   }
-  fs::remove(out);
 }
 
 TEST(Ampmax, ReadsAtMost720RecordsAndStopsAtTheEnd) {
-  const fs::path file = fs::temp_directory_path() / ("kormal_orbit_" + std::to_string(::getpid()));
+  const testing::ScratchDirectory scratch("orbit");
+  const fs::path file = scratch / "orbit";
   auto amplitude_of = [&](const std::string& text) {
     std::ofstream(file, std::ios::binary) << text;
     return orbit_amplitude(file.string());
@@ -544,7 +539,6 @@ TEST(Ampmax, ReadsAtMost720RecordsAndStopsAtTheEnd) {
   for (int i = 0; i < 720; ++i) many += " 0.0 1.0E-6 0.0 0.0\n";
   EXPECT_EQ(amplitude_of(many + " 0.0 5.0 0.0 0.0\n"), 0.0);
   EXPECT_DOUBLE_EQ(amplitude_of(many.substr(20) + " 0.0 5.0 0.0 0.0\n"), 0.5 * (5.0 - 1.0e-6));
-  fs::remove(file);
 }
 
 // Values of one printed node block, recovered from its text.
